@@ -79,7 +79,8 @@ void draw() {
     glLoadIdentity();
     gluLookAt(-3, 6, 7, 0, 3, 0, 0, 1, 0);
 
-    drawBody(*sphereRigidBody, sphereMaterialDiffuse, [] { glutSolidSphere(sphereRadius, 32, 16); });
+    drawBody(*sphereRigidBody, sphereMaterialDiffuse,
+             [] { glutSolidSphere(sphereRadius, 32, 16); });
     drawBox(*boxRigidBody, boxMaterialDiffuse, boxSize, boxSize, boxSize);
     drawBox(*floorRigidBody, floorMaterialDiffuse, floorWidth, floorHeight, floorDepth);
     drawBox(*firstPlatformRigidBody, platformMaterialDiffuse, firstPlatformWidth,

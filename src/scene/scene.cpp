@@ -123,30 +123,29 @@ void initPhysics() {
                               sphereMotionState, 4, 1);
 
     boxShape = makeBoxShape(boxSize, boxSize, boxSize);
-    boxRigidBody = addBody(boxShape, boxMass,
-                           startTransform(boxPosX, boxPosY, boxPosZ, halfTurnAboutX),
-                           boxMotionState, 8, 1);
+    boxRigidBody =
+        addBody(boxShape, boxMass, startTransform(boxPosX, boxPosY, boxPosZ, halfTurnAboutX),
+                boxMotionState, 8, 1);
 
     floorShape = makeBoxShape(floorWidth, floorHeight, floorDepth);
-    floorRigidBody = addBody(floorShape, 0,
-                             startTransform(floorPosX, floorPosY, floorPosZ, halfTurnAboutX),
-                             floorMotionState, 1, 12);
+    floorRigidBody =
+        addBody(floorShape, 0, startTransform(floorPosX, floorPosY, floorPosZ, halfTurnAboutX),
+                floorMotionState, 1, 12);
 
-    firstPlatformShape =
-        makeBoxShape(firstPlatformWidth, firstPlatformHeight, firstPlatformDepth);
-    firstPlatformRigidBody = addBody(
-        firstPlatformShape, 0,
-        startTransform(firstPlatformPosX, firstPlatformPosY, firstPlatformPosZ,
-                       btQuaternion(0.985f, 0.174f, 0, 0)),
-        firstPlatformMotionState, 1, 4);
+    firstPlatformShape = makeBoxShape(firstPlatformWidth, firstPlatformHeight, firstPlatformDepth);
+    firstPlatformRigidBody =
+        addBody(firstPlatformShape, 0,
+                startTransform(firstPlatformPosX, firstPlatformPosY, firstPlatformPosZ,
+                               btQuaternion(0.985f, 0.174f, 0, 0)),
+                firstPlatformMotionState, 1, 4);
 
     secondPlatformShape =
         makeBoxShape(secondPlatformWidth, secondPlatformHeight, secondPlatformDepth);
-    secondPlatformRigidBody = addBody(
-        secondPlatformShape, 0,
-        startTransform(secondPlatformPosX, secondPlatformPosY, secondPlatformPosZ,
-                       btQuaternion(0.985f, -0.174f, 0, 0)),
-        secondPlatformMotionState, 1, 4);
+    secondPlatformRigidBody =
+        addBody(secondPlatformShape, 0,
+                startTransform(secondPlatformPosX, secondPlatformPosY, secondPlatformPosZ,
+                               btQuaternion(0.985f, -0.174f, 0, 0)),
+                secondPlatformMotionState, 1, 4);
 
     // The trigger has no contact response: bodies pass through it, yet the dispatcher still
     // builds contact manifolds for it, which is how the contact scan sees it.

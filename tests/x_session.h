@@ -1,0 +1,110 @@
+// Runs the real program in a virtual X server and looks at it as a user would: finds its window,
+// takes screenshots, presses keys, resizes and closes it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+using namespace std::chrono_literals;
+
+// An Xvfb server of its own on a free display number, or the display named by
+// ZOVORE1_TEST_DISPLAY when that is set.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const {
+        return displayName;
+    }
+
+private:
+    pid_t server = -1;
+    std::string displayName;
+};
+
+// A child process with DISPLAY set, killed on destruction if it is still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& executable, const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const {
+        return child;
+    }
+    bool running();
+    // The wait status once the process has ended, or nothing if it is still running at timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t child = -1;
+    std::optional<int> status;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // row by row from the top
+
+    const Rgb& at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+};
+
+struct Geometry {
+    int x, y, width, height;
+};
+
+// A client connection to the display, used to find and drive the program's window.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // The top-level window with this exact title, once it exists and is mapped; 0 at timeout.
+    Window waitForWindow(const std::string& title, std::chrono::milliseconds timeout = 20s);
+    std::string title(Window window);
+    Geometry geometry(Window window);
+    Image grab(Window window);
+
+    // Presses and releases the key of keysym, with Shift held when shift is true.
+    void typeKey(Window window, unsigned long keysym, bool shift = false);
+    void resize(Window window, int width, int height);
+    // Asks the window to close through the window-manager protocol, as a title-bar button does.
+    void requestClose(Window window);
+
+private:
+    Display* display = nullptr;
+};
+
+// Polls condition until it holds or timeout passes; returns its last value.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
