@@ -80,8 +80,11 @@ protected:
 
     // Starts the program and waits until its window shows a drawn frame.
     void start(const std::vector<std::string>& args = {}) {
-        program.emplace(ZOVORE1_EXECUTABLE, args,
-                        std::vector<std::string>{"DISPLAY=" + display.name()});
+        // In a sanitized build, the GL driver's own allocations, left when it is unloaded at exit,
+        // would count as leaks of the program; the headless suite checks the program's own.
+        program.emplace(
+            ZOVORE1_EXECUTABLE, args,
+            std::vector<std::string>{"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
         window = x.waitForWindow(title);
         ASSERT_NE(window, 0u) << "no window titled " << title;
         ASSERT_TRUE(eventually([&] { return countPixels(x.grab(window), isWhite) > 0; }))
