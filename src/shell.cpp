@@ -16,7 +16,7 @@ const char* const windowTitle = "ZovoRE1, FreeGLUT, C++";
 
 int advanceSimulation() {
     // Wall-clock time is not measured: a slow tick does not make the next one catch up.
-    const int substeps = world->stepSimulation(0.016f, 8, 1.0f / 60.0f);
+    const int substeps = world->stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
     checkForCollisionEvents();
     return substeps;
 }

@@ -12,6 +12,11 @@ extern const float light0Direction[4];
 
 extern const char* const windowTitle;
 
+// Every tick offers the world exactly tickTimeStep seconds, which it simulates in fixed substeps.
+constexpr float tickTimeStep = 0.016f;
+constexpr int tickMaxSubSteps = 8;
+constexpr float tickFixedTimeStep = 1.0f / 60.0f;
+
 // One tick's physics: offers the world exactly 0.016 s, in fixed substeps of 1/60 s, then runs the
 // contact scan. Returns the number of substeps the world completed.
 int advanceSimulation();

@@ -19,7 +19,7 @@ extern char** environ;
 namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            int keepFd = -1) {
+            const std::string& errorFile) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -33,7 +33,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         // The child writes nothing to the test's output unless it fails to start.
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
-        if (keepFd != STDOUT_FILENO) dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        if (!errorFile.empty()) {
+            const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errors, STDERR_FILENO);
+        }
         execve(args[0], args.data(), env.data());
         execvpe(args[0], args.data(), env.data());
         _exit(127);
@@ -41,16 +45,20 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
+std::string nameOf(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string key = text.substr(0, text.find('=') + 1);
         bool overridden = false;
-        for (const std::string& o : overrides) overridden |= o.rfind(key, 0) == 0;
-        if (!overridden) result.push_back(text);
+        for (const std::string& o : overrides) overridden |= nameOf(o) == nameOf(*entry);
+        if (!overridden) result.push_back(*entry);
     }
-    result.insert(result.end(), overrides.begin(), overrides.end());
+    for (const std::string& o : overrides) {
+        if (o.find('=') != std::string::npos) result.push_back(o);
+    }
     return result;
 }
 
@@ -67,7 +75,7 @@ VirtualDisplay::VirtualDisplay() {
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                     "-nolisten", "tcp", "-noreset"},
-                   environmentWith({}), fds[1]);
+                   environmentWith({}), "/dev/null");
     close(fds[1]);
     std::string number;
     char c;
@@ -85,10 +93,11 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& args,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment,
+                           const std::string& errorFile) {
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), args.begin(), args.end());
-    child = spawn(argv, environmentWith(environment));
+    child = spawn(argv, environmentWith(environment), errorFile);
 }
 
 ChildProcess::~ChildProcess() {
@@ -190,6 +199,23 @@ void XClient::typeKey(Window window, unsigned long keysym, bool shift) {
     XTestFakeKeyEvent(display, key, True, 0);
     XTestFakeKeyEvent(display, key, False, 0);
     if (shift) XTestFakeKeyEvent(display, shiftKey, False, 0);
+    XSync(display, False);
+}
+
+void XClient::typeKeycode(Window window, unsigned keycode) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, True, 0);
+    XTestFakeKeyEvent(display, keycode, False, 0);
+    XSync(display, False);
+}
+
+void XClient::holdKey(Window window, unsigned long keysym, std::chrono::milliseconds duration) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode key = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, key, True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(duration);
+    XTestFakeKeyEvent(display, key, False, 0);
     XSync(display, False);
 }
 

@@ -33,11 +33,12 @@ private:
     std::string displayName;
 };
 
-// A child process with DISPLAY set, killed on destruction if it is still running.
+// A child process, killed on destruction if it is still running. environment holds NAME=value
+// entries to set and bare NAMEs to remove; its standard error goes to errorFile when one is named.
 class ChildProcess {
 public:
     ChildProcess(const std::string& executable, const std::vector<std::string>& args,
-                 const std::vector<std::string>& environment);
+                 const std::vector<std::string>& environment, const std::string& errorFile = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -88,6 +89,10 @@ public:
 
     // Presses and releases the key of keysym, with Shift held when shift is true.
     void typeKey(Window window, unsigned long keysym, bool shift = false);
+    // Presses and releases a key by its keycode, whatever the keyboard map gives it.
+    void typeKeycode(Window window, unsigned keycode);
+    // Holds a key down for a while, long enough for the server to repeat it.
+    void holdKey(Window window, unsigned long keysym, std::chrono::milliseconds duration);
     void resize(Window window, int width, int height);
     // Asks the window to close through the window-manager protocol, as a title-bar button does.
     void requestClose(Window window);

@@ -1,0 +1,58 @@
+// Prints the demo's timeline as the clock runs it: every contact that begins or ends, and when the
+// explosion fires. Headless; the same scene, clock step and contact scan as the program.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "events/events.h"
+#include "scene/scene.h"
+#include "shell.h"
+
+namespace {
+
+std::map<const btCollisionObject*, std::string> names;
+
+const char* nameOf(const btCollisionObject* object) {
+    const auto found = names.find(object);
+    return found == names.end() ? "?" : found->second.c_str();
+}
+
+int tick = 0;
+
+void report(const char* what, const btCollisionObject* a, const btCollisionObject* b) {
+    std::printf("%5d  %6.3f s  %-10s %s - %s\n", tick, tick * tickTimeStep, what, nameOf(a),
+                nameOf(b));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
+    initPhysics();
+    names = {{sphereRigidBody, "ball"},
+             {boxRigidBody, "box"},
+             {floorRigidBody, "floor"},
+             {firstPlatformRigidBody, "first platform"},
+             {secondPlatformRigidBody, "second platform"},
+             {explosion, "trigger"}};
+
+    std::printf(" tick    time    event      pair\n");
+    for (tick = 1; tick <= ticks; ++tick) {
+        world->stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
+        scanContacts(
+            *dispatcher, pairsLastUpdate,
+            [](btCollisionObject* a, btCollisionObject* b) {
+                const bool armed = explosion != nullptr;
+                report("begins", a, b);
+                collisionEvent(a, b);
+                if (armed && explosion == nullptr) report("EXPLOSION", a, b);
+            },
+            [](btCollisionObject* a, btCollisionObject* b) {
+                report("ends", a, b);
+                separationEvent(a, b);
+            });
+    }
+    cleanUp();
+    return 0;
+}
