@@ -44,9 +44,20 @@ int main(int argc, char** argv) {
             *dispatcher, pairsLastUpdate,
             [](btCollisionObject* a, btCollisionObject* b) {
                 const bool armed = explosion != nullptr;
+                const btVector3 ballBefore = sphereRigidBody->getLinearVelocity();
+                const btVector3 boxBefore = boxRigidBody->getLinearVelocity();
                 report("begins", a, b);
                 collisionEvent(a, b);
-                if (armed && explosion == nullptr) report("EXPLOSION", a, b);
+                if (armed && explosion == nullptr) {
+                    report("EXPLOSION", a, b);
+                    // Both bodies have mass 1: the change of velocity is the impulse.
+                    std::printf("                   pushes: ball %.2f, box %.2f (ball %.2f m from "
+                                "the centre, box %.2f m)\n",
+                                (sphereRigidBody->getLinearVelocity() - ballBefore).length(),
+                                (boxRigidBody->getLinearVelocity() - boxBefore).length(),
+                                sphereRigidBody->getWorldTransform().getOrigin().length(),
+                                boxRigidBody->getWorldTransform().getOrigin().length());
+                }
             },
             [](btCollisionObject* a, btCollisionObject* b) {
                 report("ends", a, b);
