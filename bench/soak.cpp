@@ -6,20 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bullet_allocations.h"
 #include "scene/scene.h"
 #include "shell.h"
 
 namespace {
-
-long liveBulletBlocks = 0;
-void* countingAlloc(size_t size) {
-    ++liveBulletBlocks;
-    return std::malloc(size);
-}
-void countingFree(void* block) {
-    --liveBulletBlocks;
-    std::free(block);
-}
 
 long residentKiB() {
     long pages = 0, resident = 0;
@@ -49,7 +40,7 @@ int main(int argc, char** argv) {
     const long ticks = argc > 1 ? std::atol(argv[1]) : 1000000;
     // Past the explosion: from here on the scene makes no new objects.
     const long warmUp = ticks < 1000 ? ticks : 1000;
-    btAlignedAllocSetCustom(countingAlloc, countingFree);
+    bulletAllocations::countFromNowOn();
 
     initPhysics();
     long blocksAfterWarmUp = 0, residentAfterWarmUp = 0, maxBlocks = 0;
@@ -60,10 +51,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (tick == warmUp) {
-            blocksAfterWarmUp = liveBulletBlocks;
+            blocksAfterWarmUp = bulletAllocations::live;
             residentAfterWarmUp = residentKiB();
         }
-        if (tick > warmUp && liveBulletBlocks > maxBlocks) maxBlocks = liveBulletBlocks;
+        if (tick > warmUp && bulletAllocations::live > maxBlocks)
+            maxBlocks = bulletAllocations::live;
     }
     const long residentAtEnd = residentKiB();
     cleanUp();
@@ -73,12 +65,12 @@ int main(int argc, char** argv) {
                 warmUp, residentAfterWarmUp, residentAtEnd, residentAtEnd - residentAfterWarmUp);
     std::printf(
         "physics allocations live after warm-up: %ld, most since: %ld, after cleanUp: %ld\n",
-        blocksAfterWarmUp, maxBlocks, liveBulletBlocks);
+        blocksAfterWarmUp, maxBlocks, bulletAllocations::live);
     if (ticks > warmUp && maxBlocks > blocksAfterWarmUp) {
         std::printf("FAIL: the physics library's allocations grew\n");
         return 1;
     }
-    if (liveBulletBlocks != 0) {
+    if (bulletAllocations::live != 0) {
         std::printf("FAIL: cleanUp left physics allocations behind\n");
         return 1;
     }

@@ -51,12 +51,13 @@ int main(int argc, char** argv) {
                 if (armed && explosion == nullptr) {
                     report("EXPLOSION", a, b);
                     // Both bodies have mass 1: the change of velocity is the impulse.
-                    std::printf("                   pushes: ball %.2f, box %.2f (ball %.2f m from "
-                                "the centre, box %.2f m)\n",
-                                (sphereRigidBody->getLinearVelocity() - ballBefore).length(),
-                                (boxRigidBody->getLinearVelocity() - boxBefore).length(),
-                                sphereRigidBody->getWorldTransform().getOrigin().length(),
-                                boxRigidBody->getWorldTransform().getOrigin().length());
+                    std::printf(
+                        "                   pushes: ball %.2f, box %.2f (ball %.2f m from "
+                        "the centre, box %.2f m)\n",
+                        (sphereRigidBody->getLinearVelocity() - ballBefore).length(),
+                        (boxRigidBody->getLinearVelocity() - boxBefore).length(),
+                        sphereRigidBody->getWorldTransform().getOrigin().length(),
+                        boxRigidBody->getWorldTransform().getOrigin().length());
                 }
             },
             [](btCollisionObject* a, btCollisionObject* b) {

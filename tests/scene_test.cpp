@@ -1,25 +1,13 @@
 // The demo scene as initPhysics builds it, the clock's stepping rhythm, and cleanUp.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
+#include "bullet_allocations.h"
 #include "demo_scene.h"
 
 namespace {
 
-// Every allocation the physics library makes goes through these, so a test can tell whether
-// cleanUp gave all of it back.
-long liveBulletBlocks = 0;
-void* countingAlloc(size_t size) {
-    ++liveBulletBlocks;
-    return std::malloc(size);
-}
-void countingFree(void* block) {
-    --liveBulletBlocks;
-    std::free(block);
-}
 // Installed before main, ahead of the first allocation of the physics library.
-const bool countingInstalled = (btAlignedAllocSetCustom(countingAlloc, countingFree), true);
+const bool countingInstalled = (bulletAllocations::countFromNowOn(), true);
 
 using SceneTest = DemoScene;
 
@@ -174,14 +162,14 @@ class CleanUpTest : public ::testing::TestWithParam<int> {};
 TEST_P(CleanUpTest, ReleasesEveryPhysicsAllocation) {
     ASSERT_TRUE(countingInstalled);
     pairsLastUpdate.clear();
-    const long before = liveBulletBlocks;
+    const long before = bulletAllocations::live;
     initPhysics();
     for (int tick = 0; tick < GetParam(); ++tick) {
         advanceSimulation();
     }
     const bool triggerFired = explosion == nullptr;
     cleanUp();
-    EXPECT_EQ(liveBulletBlocks, before);
+    EXPECT_EQ(bulletAllocations::live, before);
     // The second case must really cover a consumed trigger.
     EXPECT_EQ(triggerFired, GetParam() > 0);
 }

@@ -27,7 +27,7 @@ bool operator==(const BodyPair& a, const BodyPair& b) {
     return a.first == b.first && a.second == b.second;
 }
 
-void scanContacts(btDispatcher& contacts, BodyPairSet& pairsLastUpdate,
+void scanContacts(btDispatcher& contacts, BodyPairSet& previousPairs,
                   const ContactEvent& onCollision, const ContactEvent& onSeparation) {
     // Collect first, then act: a handler may remove an object, which releases its manifolds and
     // reorders the dispatcher's list under the scan.
@@ -46,19 +46,19 @@ void scanContacts(btDispatcher& contacts, BodyPairSet& pairsLastUpdate,
     for (const auto& [body0, body1] : touching) {
         const BodyPair pair = makeBodyPair(body0, body1);
         pairsThisUpdate.insert(pair);
-        if (pairsLastUpdate.count(pair) == 0) {
+        if (previousPairs.count(pair) == 0) {
             onCollision(body0, body1);
         }
     }
 
-    for (const BodyPair& pair : pairsLastUpdate) {
+    for (const BodyPair& pair : previousPairs) {
         if (pairsThisUpdate.count(pair) == 0) {
             onSeparation(const_cast<btCollisionObject*>(pair.first),
                          const_cast<btCollisionObject*>(pair.second));
         }
     }
 
-    pairsLastUpdate = std::move(pairsThisUpdate);
+    previousPairs = std::move(pairsThisUpdate);
 }
 
 void checkForCollisionEvents() {

@@ -24,11 +24,11 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 // The pairs that touched at the previous tick.
 extern BodyPairSet pairsLastUpdate;
 
-// Compares the pairs that touch now with pairsLastUpdate, then replaces it. Every manifold that
+// Compares the pairs that touch now with previousPairs, then replaces them. Every manifold that
 // holds contacts when the scan starts counts, even if a handler changes the manifold list.
 // onCollision gets each new pair in the manifold's own order of objects, following the
 // dispatcher's list; then onSeparation gets each vanished pair, in pair order.
-void scanContacts(btDispatcher& contacts, BodyPairSet& pairsLastUpdate,
+void scanContacts(btDispatcher& contacts, BodyPairSet& previousPairs,
                   const ContactEvent& onCollision, const ContactEvent& onSeparation);
 
 // Runs the scan over the scene's dispatcher with the two handlers below. Called once per tick.
