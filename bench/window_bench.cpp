@@ -46,15 +46,7 @@ int main(int argc, char** argv) {
     ChildProcess program(ZOVORE1_EXECUTABLE, {}, {"DISPLAY=" + display.name(), "GLUT_FPS=1000"},
                          errors);
     const Window window = x.waitForWindow("ZovoRE1, FreeGLUT, C++");
-    bool drawn = window != 0 && eventually(
-                                    [&] {
-                                        const Image frame = x.grab(window);
-                                        for (const Rgb& p : frame.pixels) {
-                                            if (p.r > 240 && p.g > 240 && p.b > 240) return true;
-                                        }
-                                        return false;
-                                    },
-                                    10s);
+    const bool drawn = window != 0 && eventually([&] { return showsText(x.grab(window)); }, 10s);
     const auto firstFrame = std::chrono::steady_clock::now();
     if (!drawn) {
         std::printf("FAIL: no frame was drawn\n");

@@ -10,10 +10,6 @@
 
 #include "x_session.h"
 
-inline bool isWhite(const Rgb& p) {
-    return p.r >= 240 && p.g >= 240 && p.b >= 240;
-}
-
 // A collider line: lit green with no red or blue beyond the ambient term. No solid's shading
 // comes this close to pure green.
 inline bool isOutlineGreen(const Rgb& p) {
@@ -82,7 +78,7 @@ protected:
         launch(args);
         window = x.waitForWindow(title);
         ASSERT_NE(window, 0u) << "no window titled " << title;
-        ASSERT_TRUE(eventually([&] { return countPixels(x.grab(window), isWhite) > 0; }))
+        ASSERT_TRUE(eventually([&] { return showsText(x.grab(window)); }))
             << "the window never showed its help text";
     }
 

@@ -69,6 +69,19 @@ struct Image {
     }
 };
 
+// The help text is the only pure white the program draws.
+inline bool isWhite(const Rgb& p) {
+    return p.r >= 240 && p.g >= 240 && p.b >= 240;
+}
+
+// True for a frame the program has drawn: its help text shows.
+inline bool showsText(const Image& frame) {
+    for (const Rgb& p : frame.pixels) {
+        if (isWhite(p)) return true;
+    }
+    return false;
+}
+
 struct Geometry {
     int x, y, width, height;
 };
