@@ -57,7 +57,7 @@ inline TextBlock findText(const Image& image) {
     int band = 0;
     for (int y = 0; y < image.height; ++y) {
         if (!whiteRow[y]) continue;
-        if (y > 0 && !whiteRow[y - 1]) ++band;
+        if (y == 0 || !whiteRow[y - 1]) ++band;
         if (band == 1) {
             if (text.firstTop < 0) text.firstTop = y;
             text.firstBottom = y;
