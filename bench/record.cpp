@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     VirtualDisplay display;
     XClient x(display.name());
     ChildProcess program(ZOVORE1_EXECUTABLE, {}, {"DISPLAY=" + display.name()});
-    const Window window = x.waitForWindow("ZovoRE1, FreeGLUT, C++");
+    const Window window = x.waitForWindow(demoWindowTitle);
     if (window == 0 || !eventually([&] { return showsText(x.grab(window)); })) {
         std::fprintf(stderr, "the program drew no frame\n");
         return 1;

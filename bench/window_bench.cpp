@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     ChildProcess program(ZOVORE1_EXECUTABLE, {}, {"DISPLAY=" + display.name(), "GLUT_FPS=1000"},
                          errors);
-    const Window window = x.waitForWindow("ZovoRE1, FreeGLUT, C++");
+    const Window window = x.waitForWindow(demoWindowTitle);
     const bool drawn = window != 0 && eventually([&] { return showsText(x.grab(window)); }, 10s);
     const auto firstFrame = std::chrono::steady_clock::now();
     if (!drawn) {

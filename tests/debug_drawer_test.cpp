@@ -28,14 +28,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToggleDebugFlag,
                                            ToggleCase{2, 32769, 32771}, ToggleCase{32771, 32769, 2},
                                            ToggleCase{2, 1, 3}, ToggleCase{5, 0, 5}));
 
-TEST(DebugDrawer, StartsWithModeZeroAndTheSceneSwitchesItOn) {
+using SceneDrawer = DemoScene;
+
+TEST_F(SceneDrawer, StartsWithModeZeroAndTheSceneSwitchesItOn) {
     EXPECT_EQ(DebugDrawer().getDebugMode(), 0);
     EXPECT_EQ(collidersDebugMode, 32769);
-    pairsLastUpdate.clear();
-    initPhysics();
     EXPECT_EQ(world->getDebugDrawer(), debugDrawer);
     EXPECT_EQ(debugDrawer->getDebugMode(), 32769);
-    cleanUp();
 }
 
 struct KeyCase {

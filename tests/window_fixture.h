@@ -71,7 +71,7 @@ inline TextBlock findText(const Image& image) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    static constexpr const char* title = "ZovoRE1, FreeGLUT, C++";
+    static constexpr const char* title = demoWindowTitle;
 
     // Starts the program and waits until its window shows a drawn frame.
     void start(const std::vector<std::string>& args = {}) {

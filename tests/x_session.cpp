@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -38,7 +36,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errors, STDERR_FILENO);
         }
-        execve(args[0], args.data(), env.data());
+        // A name without a slash is looked up in PATH, as for Xvfb.
         execvpe(args[0], args.data(), env.data());
         _exit(127);
     }

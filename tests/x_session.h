@@ -15,6 +15,9 @@
 
 using namespace std::chrono_literals;
 
+// The title of the program's window, by which the harness finds it.
+constexpr const char* demoWindowTitle = "ZovoRE1, FreeGLUT, C++";
+
 // An Xvfb server of its own on a free display number, or the display named by
 // ZOVORE1_TEST_DISPLAY when that is set.
 class VirtualDisplay {
