@@ -1,6 +1,8 @@
 // The contact scan and the explosion trigger, on small hand-placed worlds and on the demo scene.
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,6 +97,74 @@ TEST(ContactScan, CollisionsInManifoldOrderComeBeforeSeparationsInPairOrder) {
 
     EXPECT_THAT(events, ElementsAre(collisions[0].second, collisions[1].second,
                                     separations[0].second, separations[1].second));
+}
+
+// The scene never makes two manifolds for one pair, but the scan must not merge them: each one
+// that holds contacts raises its own collision event, in its own order of objects.
+TEST(ContactScan, TwoManifoldsOfOneNewPairRaiseTwoCollisions) {
+    ContactWorld w;
+    btRigidBody* a = w.addSphere("a", 0.5f, {0, 0, 0});
+    btRigidBody* b = w.addSphere("b", 0.5f, {0.9f, 0, 0});
+    // Made before the first detection, this one comes first in the dispatcher's list.
+    btPersistentManifold* extra = w.contacts().getNewManifold(b, a);
+    extra->addManifoldPoint(btManifoldPoint({0.45f, 0, 0}, {0.45f, 0, 0}, {1, 0, 0}, -0.05f));
+
+    const std::vector<std::string> first = w.tick();
+    ASSERT_EQ(w.contacts().getNumManifolds(), 2);
+    ASSERT_EQ(w.contacts().getManifoldByIndexInternal(0), extra);
+    const btPersistentManifold* own = w.contacts().getManifoldByIndexInternal(1);
+    EXPECT_THAT(first, ElementsAre(w.event("collision", b, a),
+                                   w.event("collision", own->getBody0(), own->getBody1())));
+    EXPECT_EQ(pairsLastUpdate.size(), 1u);
+    EXPECT_THAT(w.tick(), IsEmpty());
+
+    // With one of the two manifolds gone the pair still touches.
+    w.contacts().releaseManifold(extra);
+    EXPECT_THAT(w.tick(), IsEmpty());
+    w.place(b, {3, 0, 0});
+    EXPECT_THAT(w.tick(), ElementsAre(separation(w, a, b)));
+}
+
+// Many pairs beginning and ending every tick make the scan's table grow and be rebuilt. Its events
+// must stay those of a plain ordered set of pairs compared from tick to tick.
+TEST(ContactScan, AgreesWithAnOrderedSetThroughHeavyChurn) {
+    ContactWorld w;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(0, 8);
+    auto somewhere = [&] { return btVector3(coordinate(random), coordinate(random), 0); };
+    std::vector<btRigidBody*> spheres;
+    for (int i = 0; i < 300; ++i) {
+        spheres.push_back(w.addSphere("s" + std::to_string(i), 0.5f, somewhere()));
+    }
+
+    std::set<BodyPair> previous;
+    for (int tick = 0; tick < 60; ++tick) {
+        for (btRigidBody* sphere : spheres) {
+            if (random() % 4 == 0) w.place(sphere, somewhere());
+        }
+        const std::vector<std::string> events = w.tick();
+
+        std::vector<std::string> expected;
+        std::set<BodyPair> now;
+        for (int i = 0; i < w.contacts().getNumManifolds(); ++i) {
+            const btPersistentManifold* m = w.contacts().getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            const BodyPair pair = makeBodyPair(m->getBody0(), m->getBody1());
+            now.insert(pair);
+            if (previous.count(pair) == 0) {
+                expected.push_back(w.event("collision", m->getBody0(), m->getBody1()));
+            }
+        }
+        for (const BodyPair& pair : previous) {
+            if (now.count(pair) == 0) expected.push_back(separation(w, pair.first, pair.second));
+        }
+        previous = now;
+
+        ASSERT_EQ(events, expected) << "tick " << tick;
+        ASSERT_EQ(pairsLastUpdate.size(), now.size());
+        for (const BodyPair& pair : now) ASSERT_EQ(pairsLastUpdate.count(pair), 1u);
+    }
+    EXPECT_GT(previous.size(), 100u) << "the world is crowded enough to churn";
 }
 
 TEST(ContactScan, PairOrderDoesNotDependOnArgumentOrder) {
@@ -203,21 +273,26 @@ TEST(ExplosionTrigger, FiresOnceWhenSphereAndBoxTouchItInTheSameTick) {
     btRigidBody* box = w.addBox("box", 0.5f, {0, 0, -1.25f});
     btCollisionObject* trigger = w.addTrigger(box);
 
-    // Which of the two manifolds the scan meets first decides who fires the trigger.
+    // Whichever of the two manifolds the scan meets first fires the trigger. Its removal
+    // releases the other manifold, whose pair is then neither reported nor remembered.
     const std::vector<std::string> events = w.tick();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(explosion, nullptr);
-    const bool sphereFirst = events[0].find("sphere") != std::string::npos;
-    EXPECT_THAT(events[sphereFirst ? 0 : 1], triggerCollision(w, sphere, trigger));
-    EXPECT_THAT(events[sphereFirst ? 1 : 0], triggerCollision(w, box, trigger));
-    if (sphereFirst) {
+    const bool sphereFired = events[0].find("sphere") != std::string::npos;
+    if (sphereFired) {
+        EXPECT_THAT(events[0], triggerCollision(w, sphere, trigger));
         EXPECT_NEAR(sphere->getLinearVelocity().x(), 50 / 1.2f, 0.01f);
         EXPECT_NEAR(box->getLinearVelocity().z(), -50 / (1.2f * 1.25f), 0.01f);
     } else {
+        EXPECT_THAT(events[0], triggerCollision(w, box, trigger));
         EXPECT_EQ(sphere->getLinearVelocity(), btVector3(0, 0, 0));
         EXPECT_NEAR(box->getLinearVelocity().z(), -(50 / 1.25f + 50 / (1.25f * 1.25f)), 0.01f);
     }
-    EXPECT_EQ(w.tick().size(), 2u) << "both trigger pairs separate on the next tick";
+    EXPECT_EQ(pairsLastUpdate.size(), 1u);
+
+    // Only the pair that fired it is reported as separated, on the next tick.
+    EXPECT_THAT(w.tick(), ElementsAre(separation(w, sphereFired ? sphere : box, trigger)));
+    EXPECT_THAT(w.tick(), IsEmpty());
 }
 
 // Removing the trigger mid-scan releases its manifolds, and the dispatcher fills each freed slot

@@ -1,0 +1,191 @@
+// How the contact scan scales: large worlds of N bodies (half 1 m spheres, half 1 m cubes) settled
+// in a walled bin and never sleeping. For each N it times the world step and the scan of every
+// tick, and counts the heap allocations the scan makes.
+//   zovore1_scale_bench [N ...]      (default: 100 1000 4000 10000)
+// Prints one row per N; the columns are named on the first line.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "events/events.h"
+
+namespace {
+
+// Heap allocations through operator new, counted only while counting is on.
+bool countingAllocations = false;
+long allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
+
+// A floor, four walls and N bodies dropped into the bin in layers, about four layers deep.
+class Bin {
+public:
+    explicit Bin(int bodyCount) {
+        world.setGravity(btVector3(0, -9.8f, 0));
+        const int perRow = std::max(2, static_cast<int>(std::ceil(std::sqrt(bodyCount / 4.0))));
+        const float half = perRow * 0.6f;
+        addStatic(btVector3(half + 1, 0.5f, half + 1), btVector3(0, -0.5f, 0));
+        addStatic(btVector3(0.5f, 5, half + 1), btVector3(-half - 0.5f, 5, 0));
+        addStatic(btVector3(0.5f, 5, half + 1), btVector3(half + 0.5f, 5, 0));
+        addStatic(btVector3(half + 1, 5, 0.5f), btVector3(0, 5, -half - 0.5f));
+        addStatic(btVector3(half + 1, 5, 0.5f), btVector3(0, 5, half + 0.5f));
+
+        sphere = std::make_unique<btSphereShape>(0.5f);
+        cube = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        for (int i = 0; i < bodyCount; ++i) {
+            const int layer = i / (perRow * perRow);
+            const int row = i / perRow % perRow;
+            const int column = i % perRow;
+            // Small offsets from layer to layer so that the stacks topple into a heap.
+            const float shift = 0.1f * (layer % 3);
+            addDynamic(i % 2 == 0 ? static_cast<btCollisionShape*>(sphere.get()) : cube.get(),
+                       btVector3(-half + 0.6f + column * 1.2f + shift, 0.6f + layer * 1.2f,
+                                 -half + 0.6f + row * 1.2f - shift));
+        }
+    }
+
+    ~Bin() {
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
+            btCollisionObject* object = world.getCollisionObjectArray()[i];
+            world.removeCollisionObject(object);
+            delete object;
+        }
+    }
+
+    void step() {
+        world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    }
+
+    btDispatcher& contacts() {
+        return dispatcher;
+    }
+
+private:
+    void addStatic(const btVector3& halfExtents, const btVector3& position) {
+        walls.push_back(std::make_unique<btBoxShape>(halfExtents));
+        add(walls.back().get(), position, 0);
+    }
+
+    void addDynamic(btCollisionShape* shape, const btVector3& position) {
+        add(shape, position, 1);
+    }
+
+    void add(btCollisionShape* shape, const btVector3& position, float mass) {
+        btVector3 inertia(0, 0, 0);
+        if (mass != 0) shape->calculateLocalInertia(mass, inertia);
+        btTransform pose = btTransform::getIdentity();
+        pose.setOrigin(position);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = pose;
+        auto* body = new btRigidBody(info);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(body);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<std::unique_ptr<btBoxShape>> walls;
+    std::unique_ptr<btSphereShape> sphere;
+    std::unique_ptr<btBoxShape> cube;
+};
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Figures {
+    int bodies;
+    double pairs, events;             // per tick
+    double stepSeconds, scanSeconds;  // per tick
+    long allocationsMax;              // by the scan, in any one measured tick
+    double allocationsPerTick;
+};
+
+Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
+    Bin bin(bodyCount);
+    BodyPairSet pairs;
+    long events = 0;
+    auto count = [&](btCollisionObject*, btCollisionObject*) { ++events; };
+    for (int i = 0; i < settleTicks; ++i) {
+        bin.step();
+        scanContacts(bin.contacts(), pairs, count, count);
+    }
+
+    Figures f{bodyCount, 0, 0, 0, 0, 0, 0};
+    events = 0;
+    std::chrono::steady_clock::duration step{}, scan{};
+    long allocationTotal = 0;
+    for (int i = 0; i < measuredTicks; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        bin.step();
+        const auto stepped = std::chrono::steady_clock::now();
+        allocations = 0;
+        countingAllocations = true;
+        scanContacts(bin.contacts(), pairs, count, count);
+        countingAllocations = false;
+        const auto scanned = std::chrono::steady_clock::now();
+        step += stepped - start;
+        scan += scanned - stepped;
+        allocationTotal += allocations;
+        f.allocationsMax = std::max(f.allocationsMax, allocations);
+        f.pairs += static_cast<double>(pairs.size());
+    }
+    f.pairs /= measuredTicks;
+    f.events = static_cast<double>(events) / measuredTicks;
+    f.stepSeconds = seconds(step) / measuredTicks;
+    f.scanSeconds = seconds(scan) / measuredTicks;
+    f.allocationsPerTick = static_cast<double>(allocationTotal) / measuredTicks;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {100, 1000, 4000, 10000};
+
+    std::printf("%8s %9s %10s %12s %12s %9s %12s %12s\n", "bodies", "pairs", "events/tick",
+                "step_us", "scan_us", "scan_%", "allocs/tick", "allocs_max");
+    for (int n : sizes) {
+        if (n < 2) {
+            std::fprintf(stderr, "zovore1_scale_bench: %d: at least 2 bodies\n", n);
+            return 2;
+        }
+        // Big worlds step slowly: fewer ticks keep each size to about the same wall time.
+        const int measured = std::clamp(400000 / n, 50, 2000);
+        const Figures f = measure(n, 300, measured);
+        std::printf("%8d %9.0f %10.1f %12.1f %12.2f %9.2f %12.2f %12ld\n", f.bodies, f.pairs,
+                    f.events, f.stepSeconds * 1e6, f.scanSeconds * 1e6,
+                    100 * f.scanSeconds / f.stepSeconds, f.allocationsPerTick, f.allocationsMax);
+        std::fflush(stdout);
+    }
+    return 0;
+}
