@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {100, 1000, 4000, 10000};
 
-    std::printf("%8s %9s %10s %12s %12s %9s %12s %12s\n", "bodies", "pairs", "events/tick",
+    std::printf("#%7s %9s %10s %12s %12s %9s %12s %12s\n", "bodies", "pairs", "events/tick",
                 "step_us", "scan_us", "scan_%", "allocs/tick", "allocs_max");
     for (int n : sizes) {
         if (n < 2) {
