@@ -1,37 +1,43 @@
 // Records the real program on a virtual display: writes one PPM picture of its window per frame
-// interval, from its first drawn frame on.
-//   zovore1_record DIR SECONDS FRAMES_PER_SECOND
+// interval, from its first drawn frame on, as DIR/frame-NNNN.ppm.
+//   zovore1_record DIR SECONDS FRAMES_PER_SECOND [BALL_X BALL_Y]
+// Given a place in the window, it then prints the path of the frame that shows the ball nearest
+// to it: a picture of a moment of the demo that does not depend on how fast the machine runs.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "x_session.h"
 
 namespace {
 
-bool writePpm(const Image& image, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-    for (const Rgb& p : image.pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p.r),
-                                      static_cast<unsigned char>(p.g),
-                                      static_cast<unsigned char>(p.b)};
-        std::fwrite(rgb, 1, 3, file);
+// A number from text, if all of it is one and it lies in [low, high].
+std::optional<double> number(const char* text, double low, double high) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high) {
+        return std::nullopt;
     }
-    return std::fclose(file) == 0;
+    return value;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DIR SECONDS FRAMES_PER_SECOND\n", argv[0]);
+    const auto seconds = argc > 3 ? number(argv[2], 0.1, 3600) : std::nullopt;
+    const auto fps = argc > 3 ? number(argv[3], 0.1, 60) : std::nullopt;
+    const auto ballX = argc > 5 ? number(argv[4], -1e4, 1e4) : std::nullopt;
+    const auto ballY = argc > 5 ? number(argv[5], -1e4, 1e4) : std::nullopt;
+    if (!seconds || !fps || (argc != 4 && argc != 6) || (argc == 6 && (!ballX || !ballY))) {
+        std::fprintf(stderr,
+                     "usage: %s DIR SECONDS FRAMES_PER_SECOND [BALL_X BALL_Y]\n"
+                     "  SECONDS from 0.1 to 3600, FRAMES_PER_SECOND from 0.1 to 60\n",
+                     argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
-    const double seconds = std::atof(argv[2]);
-    const double fps = std::atof(argv[3]);
 
     VirtualDisplay display;
     XClient x(display.name());
@@ -43,22 +49,41 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const auto interval = std::chrono::duration<double>(1.0 / fps);
-    const int frames = static_cast<int>(seconds * fps);
+    const auto interval = std::chrono::duration<double>(1.0 / *fps);
+    const int frames = static_cast<int>(*seconds * *fps);
+    std::string nearest;
+    double nearestDistance = INFINITY;
     for (int frame = 0; frame < frames; ++frame) {
         std::this_thread::sleep_until(
             start +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval * frame));
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.ppm", frame);
-        if (!writePpm(x.grab(window), dir + name)) {
+        const Image image = x.grab(window);
+        if (!writePpm(image, dir + name)) {
             std::fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
             return 1;
+        }
+        if (ballX) {
+            if (const auto ball = centreOfShade(image, sphereColour)) {
+                const double distance = std::hypot(ball->x - *ballX, ball->y - *ballY);
+                if (distance < nearestDistance) {
+                    nearestDistance = distance;
+                    nearest = dir + name;
+                }
+            }
         }
         if (!program.running()) {
             std::fprintf(stderr, "the program ended while recording\n");
             return 1;
         }
+    }
+    if (ballX) {
+        if (nearest.empty()) {
+            std::fprintf(stderr, "no frame showed the ball\n");
+            return 1;
+        }
+        std::printf("%s\n", nearest.c_str());
     }
     return 0;
 }

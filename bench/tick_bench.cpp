@@ -21,6 +21,9 @@ public:
     ~DemoAt() {
         cleanUp();
     }
+    // There is one scene: a copy would release it twice.
+    DemoAt(const DemoAt&) = delete;
+    DemoAt& operator=(const DemoAt&) = delete;
 
     // Counts a tick; true once the scene has run window ticks past its start. Restarting then keeps
     // every measurement on the same stretch of the demo instead of drifting towards its end.

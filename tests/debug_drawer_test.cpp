@@ -1,4 +1,5 @@
 // The collider drawer's mode, the "c" key, and what the library asks the drawer to draw.
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ struct ToggleCase {
     int flag;
     int expected;
 };
+
+void PrintTo(const ToggleCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << ", flag " << c.flag;
+}
 
 class ToggleDebugFlag : public ::testing::TestWithParam<ToggleCase> {};
 
@@ -42,6 +47,10 @@ struct KeyCase {
     std::vector<unsigned char> keys;
     bool on;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyboardCallback : public DemoScene, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -89,7 +98,9 @@ TEST_F(ColliderLines, TheTriggerIsOutlinedUntilItFires) {
     world->debugDrawWorld();
     EXPECT_GT(recorder.triggerLines(), 20);
 
-    while (explosion != nullptr) advanceSimulation();
+    // The ball fires the trigger at tick 268 of the demo.
+    for (int tick = 0; tick < 1000 && explosion != nullptr; ++tick) advanceSimulation();
+    ASSERT_EQ(explosion, nullptr) << "the trigger never fired";
     recorder.lines.clear();
     world->debugDrawWorld();
     EXPECT_GT(recorder.lines.size(), 50u) << "the five bodies are still outlined";

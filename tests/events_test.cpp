@@ -1,6 +1,7 @@
 // The contact scan and the explosion trigger, on small hand-placed worlds and on the demo scene.
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -184,6 +185,10 @@ struct PushCase {
     btVector3 sphereVelocity;
     btVector3 boxVelocity;
 };
+
+void PrintTo(const PushCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ExplosionPush : public ::testing::TestWithParam<PushCase> {};
 

@@ -6,40 +6,22 @@
 #include <cmath>
 #include <optional>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "x_session.h"
-
-// A collider line: lit green with no red or blue beyond the ambient term. No solid's shading
-// comes this close to pure green.
-inline bool isOutlineGreen(const Rgb& p) {
-    return p.g > 100 && p.r < 40 && p.b < 40;
-}
-
-// A pixel of a lit solid of this diffuse colour: the scene's ambient term (0.2 * 0.2 of full
-// scale) plus the colour scaled by the light's strength on that face.
-inline bool isShadeOf(const Rgb& p, const float (&material)[3]) {
-    const float ambient = 0.04f * 255;
-    const int brightest = static_cast<int>(std::max_element(material, material + 3) - material);
-    const int channels[3] = {p.r, p.g, p.b};
-    const float k = (channels[brightest] - ambient) / (255 * material[brightest]);
-    if (k < 0.2f) return false;
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(channels[c] - (ambient + k * 255 * material[c])) > 10) return false;
-    }
-    return true;
-}
 
 template <typename Predicate>
 int countPixels(const Image& image, Predicate predicate) {
     return static_cast<int>(std::count_if(image.pixels.begin(), image.pixels.end(), predicate));
 }
 
-// Where the two help lines stand, in pixels: the leftmost white column, and the top and bottom
-// white rows of each line.
+// Where the two help lines stand, in pixels: the leftmost white column, the top and bottom white
+// rows of each line, and the rightmost white column of each.
 struct TextBlock {
     int left = -1;
     int firstTop = -1, firstBottom = -1, secondTop = -1, secondBottom = -1;
+    int firstRight = -1, secondRight = -1;
 };
 
 inline TextBlock findText(const Image& image) {
@@ -58,17 +40,25 @@ inline TextBlock findText(const Image& image) {
     for (int y = 0; y < image.height; ++y) {
         if (!whiteRow[y]) continue;
         if (y == 0 || !whiteRow[y - 1]) ++band;
+        int right = -1;
+        for (int x = 0; x < image.width; ++x) {
+            if (isWhite(image.at(x, y))) right = x;
+        }
         if (band == 1) {
             if (text.firstTop < 0) text.firstTop = y;
             text.firstBottom = y;
+            text.firstRight = std::max(text.firstRight, right);
         } else if (band == 2) {
             if (text.secondTop < 0) text.secondTop = y;
             text.secondBottom = y;
+            text.secondRight = std::max(text.secondRight, right);
         }
     }
     return text;
 }
 
+// Starts the real program on a virtual display of its own. Helpers that can fail fatally are
+// called through ASSERT_NO_FATAL_FAILURE, so a test stops at the first thing that went wrong.
 class WindowTest : public ::testing::Test {
 protected:
     static constexpr const char* title = demoWindowTitle;
@@ -95,8 +85,9 @@ protected:
     bool drawsAt(int width, int height) {
         x.resize(window, width, height);
         auto placed = [&](const Image& frame) {
+            if (frame.width != width || frame.height != height) return false;
             const TextBlock text = findText(frame);
-            return frame.width == width && std::abs(text.left - 0.06 * width) <= 2 &&
+            return std::abs(text.left - 0.06 * width) <= 2 &&
                    std::abs(text.firstBottom - 0.10 * height) <= 2;
         };
         return placed(frameWhere(placed));
@@ -108,6 +99,24 @@ protected:
         Image image;
         eventually([&] { return want(image = x.grab(window)); }, timeout);
         return image;
+    }
+
+    // Presses c and waits until the outlines show as expected and stay so. Keys reach the
+    // program in the order they were typed, so this also proves every key typed before it has
+    // been handled.
+    ::testing::AssertionResult pressCUntilOutlines(bool on) {
+        x.typeKey(window, XK_c);
+        auto shown = [&] {
+            const int lines = countPixels(x.grab(window), isOutlineGreen);
+            return on ? lines > 100 : lines == 0;
+        };
+        // While keys wait to be handled, the frames may pass through either state.
+        if (eventually([&] { return shown() && x.waitForFrames(window, 3) && shown(); })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the outlines are not " << (on ? "on" : "off") << ": "
+               << countPixels(x.grab(window), isOutlineGreen) << " outline pixels";
     }
 
     VirtualDisplay display;

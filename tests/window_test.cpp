@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace {
 
 TEST_F(WindowTest, OpensAtFixedSizeAndPositionWhateverGeometryIsGiven) {
-    start({"-geometry", "200x120+10+20"});
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "200x120+10+20"}));
     EXPECT_EQ(x.title(window), title);
     const Geometry g = x.geometry(window);
     EXPECT_EQ(g.width, 350);
@@ -21,8 +22,13 @@ TEST_F(WindowTest, OpensAtFixedSizeAndPositionWhateverGeometryIsGiven) {
     EXPECT_TRUE(program->running());
 }
 
+TEST_F(WindowTest, IsDoubleBuffered) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(x.doubleBuffered(window));
+}
+
 TEST_F(WindowTest, ClearsToDarkGrey) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     // The top-right corner sees only the background from the fixed camera.
     const Rgb corner = x.grab(window).at(345, 4);
     EXPECT_NEAR(corner.r, 51, 1);
@@ -31,16 +37,18 @@ TEST_F(WindowTest, ClearsToDarkGrey) {
 }
 
 TEST_F(WindowTest, HelpTextStaysAtTheSameFractionsOfTheWindow) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const std::pair<int, int> sizes[] = {{350, 350}, {640, 480}, {300, 600}};
-    for (const auto& [width, height] : sizes) {
+    for (const std::pair<int, int>& size : sizes) {
+        const int width = size.first;
+        const int height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         x.resize(window, width, height);
         // The lines start at 6 % from the left; their baselines lie 10 % and 14 % from the top.
         // The first line has no descenders, so its lowest row sits on its baseline.
         auto placed = [&](const Image& frame) {
             const TextBlock text = findText(frame);
-            return std::abs(text.left - 0.06 * width) <= 2 &&
+            return frame.width == width && std::abs(text.left - 0.06 * width) <= 2 &&
                    std::abs(text.firstBottom - 0.10 * height) <= 2 &&
                    std::abs(text.secondTop - text.firstTop - 0.04 * height) <= 2;
         };
@@ -50,60 +58,103 @@ TEST_F(WindowTest, HelpTextStaysAtTheSameFractionsOfTheWindow) {
         ASSERT_TRUE(placed(image))
             << "text from x " << text.left << ", lines at rows " << text.firstTop << "-"
             << text.firstBottom << " and " << text.secondTop << "-" << text.secondBottom;
-        // The bitmap font keeps its pixel size whatever the window size.
-        EXPECT_NEAR(text.firstBottom - text.firstTop, 10, 2);
     }
 }
 
+// The 9 x 15 bitmap font: 36 and 25 characters nine pixels apart, whose last glyphs, "e" and ".",
+// end 6 and 4 pixels into their cells; capitals ten rows high, and the "g" of the second line
+// three rows below its baseline.
+TEST_F(WindowTest, HelpTextIsSetInTheNineByFifteenFont) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const TextBlock text = findText(x.grab(window));
+    EXPECT_EQ(text.firstRight - text.left, 35 * 9 + 6);
+    EXPECT_EQ(text.secondRight - text.left, 24 * 9 + 4);
+    EXPECT_EQ(text.firstBottom - text.firstTop + 1, 10);
+    EXPECT_EQ(text.secondBottom - text.secondTop + 1, 13);
+}
+
 TEST_F(WindowTest, DrawsEachSolidInItsColour) {
-    start();
-    const float sphere[3] = {0.06f, 0.29f, 0.65f};
-    const float box[3] = {0.16f, 0.65f, 0.29f};
-    const float floor[3] = {0.55f, 0.64f, 0.36f};
-    const float platform[3] = {0.74f, 0.53f, 0.19f};
+    ASSERT_NO_FATAL_FAILURE(start());
     const Image image = x.grab(window);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, sphere); }), 200);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, box); }), 200);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, floor); }), 5000);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, platform); }), 200);
+    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, sphereColour); }), 200);
+    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, boxColour); }), 200);
+    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, floorColour); }), 5000);
+    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, platformColour); }), 200);
+}
+
+// Once the ball and the box have flown out of sight, about five seconds in, nothing in the view
+// moves: the floor, the platforms, their outlines and the text make the same picture every time.
+// It pins the camera, the projection, the light, the materials and the font at once.
+TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    Image rest;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const Image before = x.grab(window);
+            if (centreOfShade(before, sphereColour, 1) || centreOfShade(before, boxColour, 1)) {
+                return false;
+            }
+            if (!x.waitForFrames(window, 3)) return false;
+            rest = x.grab(window);
+            return rest.pixels.size() == before.pixels.size() &&
+                   std::equal(rest.pixels.begin(), rest.pixels.end(), before.pixels.begin(),
+                              [](const Rgb& a, const Rgb& b) {
+                                  return a.r == b.r && a.g == b.g && a.b == b.b;
+                              });
+        },
+        60s))
+        << "the scene never came to rest";
+
+    const std::string reference = ZOVORE1_TEST_DATA "/scene-at-rest.ppm";
+    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
+        ASSERT_TRUE(writePpm(rest, reference));
+        GTEST_SKIP() << "wrote " << reference;
+    }
+    Image expected;
+    ASSERT_TRUE(readPpm(reference, expected)) << "cannot read " << reference;
+    ASSERT_EQ(rest.width, expected.width);
+    ASSERT_EQ(rest.height, expected.height);
+    int different = 0;
+    for (size_t i = 0; i < rest.pixels.size(); ++i) {
+        const Rgb& a = rest.pixels[i];
+        const Rgb& b = expected.pixels[i];
+        different += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+    }
+    // Rasterisation may differ by a stray pixel; a changed camera, light, material or font
+    // changes thousands.
+    const std::string seen = "scene-at-rest-seen.ppm";
+    if (different > 50) writePpm(rest, seen);
+    EXPECT_LE(different, 50) << "pixels unlike the reference; this run's frame is in " << seen;
 }
 
 TEST_F(WindowTest, LowerCaseCSwitchesTheColliderOutlines) {
-    start();
-    auto outlined = [](const Image& frame) { return countPixels(frame, isOutlineGreen) > 100; };
-    auto plain = [](const Image& frame) { return countPixels(frame, isOutlineGreen) == 0; };
-    ASSERT_TRUE(outlined(x.grab(window))) << "outlines are on at start";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_GT(countPixels(x.grab(window), isOutlineGreen), 100) << "outlines are on at start";
+    EXPECT_TRUE(pressCUntilOutlines(false)) << "c switches them off";
 
-    x.typeKey(window, XK_c);
-    EXPECT_TRUE(plain(frameWhere(plain))) << "c switches them off";
-
-    // Neither shift+c nor any other key brings them back.
+    // Neither shift+c nor any other key brings them back: c, pressed after them, does.
     x.typeKey(window, XK_c, /*shift=*/true);
     x.typeKey(window, XK_x);
     x.typeKey(window, XK_space);
     x.typeKey(window, XK_Return);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(plain(x.grab(window)));
+    EXPECT_TRUE(pressCUntilOutlines(true)) << "only c switches them back on";
 
-    x.typeKey(window, XK_c);
-    EXPECT_TRUE(outlined(frameWhere(outlined))) << "c again switches them back on";
-
+    // Shift+c leaves them on: c, pressed after it, switches them off.
     x.typeKey(window, XK_c, /*shift=*/true);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(outlined(x.grab(window))) << "shift+c leaves them on";
+    EXPECT_TRUE(pressCUntilOutlines(false)) << "shift+c left them on";
 }
 
 TEST_F(WindowTest, SurvivesAOnePixelHighWindow) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     x.resize(window, 350, 1);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(x.waitForFrames(window, 3)) << "no frame drawn one pixel high";
     ASSERT_TRUE(program->running());
     EXPECT_TRUE(drawsAt(350, 350));
     EXPECT_TRUE(program->running());
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     x.requestClose(window);
     const std::optional<int> status = program->waitForExit(10s);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
