@@ -354,24 +354,20 @@ Window XClient::findWindow(Window under, const std::string& wanted, bool viewabl
 }
 
 Window XClient::waitForWindow(const std::string& wanted, std::chrono::milliseconds timeout) {
-    Window found = 0;
-    eventually(
-        [&] {
-            found = findWindow(DefaultRootWindow(display), wanted, true);
-            // Windows come and go during the search; what vanished is no error of ours.
-            XSync(display, False);
-            xErrors.clear();
-            return found != 0;
-        },
-        timeout);
-    return found;
+    return waitFor(wanted, true, timeout);
 }
 
 Window XClient::waitForAnyWindow(const std::string& wanted, std::chrono::milliseconds timeout) {
+    return waitFor(wanted, false, timeout);
+}
+
+Window XClient::waitFor(const std::string& wanted, bool viewable,
+                        std::chrono::milliseconds timeout) {
     Window found = 0;
     eventually(
         [&] {
-            found = findWindow(DefaultRootWindow(display), wanted, false);
+            found = findWindow(DefaultRootWindow(display), wanted, viewable);
+            // Windows come and go during the search; what vanished is no error of ours.
             XSync(display, False);
             xErrors.clear();
             return found != 0;

@@ -203,6 +203,7 @@ public:
     void requestClose(Window window);
 
 private:
+    Window waitFor(const std::string& title, bool viewable, std::chrono::milliseconds timeout);
     Window findWindow(Window under, const std::string& title, bool viewable);
     // Waits for the server to handle every request so far; throws if one failed.
     void sync(const char* what);

@@ -25,8 +25,9 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 class BodyPairSet;
 
 // Compares the pairs that touch now with previousPairs, then replaces them. Every manifold that
-// holds contacts when the scan starts counts, unless a handler's removal of an object releases it
-// before its turn: such a manifold is neither reported nor remembered.
+// holds contacts when the scan starts counts, except one that a handler's removal of an object
+// releases before the manifold's own collision event, if it has one, is raised: such a manifold
+// is neither reported nor remembered.
 // onCollision gets each new pair once per manifold, in the manifold's own order of objects,
 // following the dispatcher's list; then onSeparation gets each vanished pair, in pair order.
 void scanContacts(btDispatcher& contacts, BodyPairSet& previousPairs,
