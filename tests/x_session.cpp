@@ -423,13 +423,15 @@ bool XClient::waitForFrames(Window window, int count, std::chrono::milliseconds 
             damages.emplace(window, XDamageCreate(display, window, XDamageReportNonEmpty)).first;
         sync("XDamageCreate");
     }
-    // Forget what happened before: only changes from now on count.
-    XDamageSubtract(display, known->second, None, None);
-    sync("XDamageSubtract");
+    // Forget what happened before: only changes from now on count. The region is emptied after
+    // the old events are dropped, since a change reported only while it is non-empty would
+    // otherwise go unreported for good. A frame drawn just before may still be counted once.
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
     }
+    XDamageSubtract(display, known->second, None, None);
+    sync("XDamageSubtract");
     int seen = 0;
     return eventually(
         [&] {
