@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     VirtualDisplay display;
     XClient x(display.name());
     ChildProcess program(ZOVORE1_EXECUTABLE, {}, {"DISPLAY=" + display.name()});
-    const Window window = x.waitForWindow(demoWindowTitle);
-    if (window == 0 || !eventually([&] { return showsText(x.grab(window)); })) {
+    const Window window = waitForDemoFrame(x);
+    if (window == 0) {
         std::fprintf(stderr, "the program drew no frame\n");
         return 1;
     }

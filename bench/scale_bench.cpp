@@ -16,6 +16,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "events/events.h"
+#include "physics_world.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ namespace {
 class Bin {
 public:
     explicit Bin(int bodyCount) {
-        world.setGravity(btVector3(0, -9.8f, 0));
+        physics.world.setGravity(btVector3(0, -9.8f, 0));
         const int perRow = std::max(2, static_cast<int>(std::ceil(std::sqrt(bodyCount / 4.0))));
         const float half = perRow * 0.6f;
         addStatic(btVector3(half + 1, 0.5f, half + 1), btVector3(0, -0.5f, 0));
@@ -62,36 +63,33 @@ public:
             const int column = i % perRow;
             // Small offsets from layer to layer so that the stacks topple into a heap.
             const float shift = 0.1f * (layer % 3);
-            addDynamic(i % 2 == 0 ? static_cast<btCollisionShape*>(sphere.get()) : cube.get(),
-                       btVector3(-half + 0.6f + column * 1.2f + shift, 0.6f + layer * 1.2f,
-                                 -half + 0.6f + row * 1.2f - shift));
+            add(i % 2 == 0 ? static_cast<btCollisionShape*>(sphere.get()) : cube.get(),
+                btVector3(-half + 0.6f + column * 1.2f + shift, 0.6f + layer * 1.2f,
+                          -half + 0.6f + row * 1.2f - shift),
+                1);
         }
     }
 
     ~Bin() {
-        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
-            btCollisionObject* object = world.getCollisionObjectArray()[i];
-            world.removeCollisionObject(object);
+        for (int i = physics.world.getNumCollisionObjects() - 1; i >= 0; --i) {
+            btCollisionObject* object = physics.world.getCollisionObjectArray()[i];
+            physics.world.removeCollisionObject(object);
             delete object;
         }
     }
 
     void step() {
-        world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+        physics.world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     }
 
     btDispatcher& contacts() {
-        return dispatcher;
+        return physics.dispatcher;
     }
 
 private:
     void addStatic(const btVector3& halfExtents, const btVector3& position) {
         walls.push_back(std::make_unique<btBoxShape>(halfExtents));
         add(walls.back().get(), position, 0);
-    }
-
-    void addDynamic(btCollisionShape* shape, const btVector3& position) {
-        add(shape, position, 1);
     }
 
     void add(btCollisionShape* shape, const btVector3& position, float mass) {
@@ -103,14 +101,10 @@ private:
         info.m_startWorldTransform = pose;
         auto* body = new btRigidBody(info);
         body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body);
+        physics.world.addRigidBody(body);
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PhysicsWorld physics;
     std::vector<std::unique_ptr<btBoxShape>> walls;
     std::unique_ptr<btSphereShape> sphere;
     std::unique_ptr<btBoxShape> cube;

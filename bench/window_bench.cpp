@@ -49,10 +49,9 @@ int main(int argc, char** argv) {
     // freeglut writes its frame counts to standard error, which the harness keeps.
     ChildProcess program(ZOVORE1_EXECUTABLE, {}, {"DISPLAY=" + display.name(), "GLUT_FPS=1000"},
                          true);
-    const Window window = x.waitForWindow(demoWindowTitle);
-    const bool drawn = window != 0 && eventually([&] { return showsText(x.grab(window)); }, 10s);
+    const Window window = waitForDemoFrame(x);
     const auto firstFrame = std::chrono::steady_clock::now();
-    if (!drawn) {
+    if (window == 0) {
         std::printf("FAIL: no frame was drawn\n");
         return 1;
     }

@@ -11,21 +11,22 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "events/events.h"
+#include "physics_world.h"
 #include "scene/scene.h"
 
 class ContactWorld {
 public:
     ContactWorld() {
         // cleanUp leaves the scene's handles dangling; none of them may reach into this world.
-        world = &dynamicsWorld;
+        world = &physics.world;
         explosion = nullptr;
         boxRigidBody = nullptr;
         pairsLastUpdate.clear();
     }
     ~ContactWorld() {
-        for (auto& body : bodies) dynamicsWorld.removeRigidBody(body.get());
+        for (auto& body : bodies) physics.world.removeRigidBody(body.get());
         if (explosion != nullptr) {
-            dynamicsWorld.removeCollisionObject(explosion);
+            physics.world.removeCollisionObject(explosion);
             delete explosion->getCollisionShape();
             delete explosion;
         }
@@ -53,7 +54,7 @@ public:
         auto* trigger = new btCollisionObject();
         trigger->setCollisionShape(new btSphereShape(1));
         trigger->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        dynamicsWorld.addCollisionObject(trigger, 1, -1);
+        physics.world.addCollisionObject(trigger, 1, -1);
         names[trigger] = "trigger";
         explosion = trigger;
         boxRigidBody = box;
@@ -71,10 +72,10 @@ public:
     // One tick without dynamics: collision detection on the poses as placed, then the scan.
     // Returns the events it raised, as "collision a b" / "separation a b".
     std::vector<std::string> tick() {
-        dynamicsWorld.performDiscreteCollisionDetection();
+        physics.world.performDiscreteCollisionDetection();
         std::vector<std::string> events;
         scanContacts(
-            dispatcher, pairsLastUpdate,
+            physics.dispatcher, pairsLastUpdate,
             [&](btCollisionObject* a, btCollisionObject* b) {
                 events.push_back("collision " + names[a] + " " + names[b]);
                 collisionEvent(a, b);
@@ -93,8 +94,8 @@ public:
 
     // The index of the manifold between a and b in the dispatcher's list, or -1.
     int manifoldIndex(const btCollisionObject* a, const btCollisionObject* b) {
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int i = 0; i < physics.dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = physics.dispatcher.getManifoldByIndexInternal(i);
             if ((m->getBody0() == a && m->getBody1() == b) ||
                 (m->getBody0() == b && m->getBody1() == a)) {
                 return i;
@@ -104,10 +105,10 @@ public:
     }
 
     btCollisionDispatcher& contacts() {
-        return dispatcher;
+        return physics.dispatcher;
     }
     int objectCount() const {
-        return dynamicsWorld.getNumCollisionObjects();
+        return physics.world.getNumCollisionObjects();
     }
 
 private:
@@ -117,18 +118,14 @@ private:
         if (mass != 0) shape->calculateLocalInertia(mass, inertia);
         auto body = std::make_unique<btRigidBody>(mass, nullptr, shape.get(), inertia);
         place(body.get(), position);
-        dynamicsWorld.addRigidBody(body.get());
+        physics.world.addRigidBody(body.get());
         names[body.get()] = name;
         shapes.push_back(std::move(shape));
         bodies.push_back(std::move(body));
         return bodies.back().get();
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamicsWorld{&dispatcher, &broadphase, &solver, &configuration};
+    PhysicsWorld physics;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::map<const btCollisionObject*, std::string> names;

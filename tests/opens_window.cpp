@@ -26,13 +26,8 @@ int main(int argc, char** argv) {
         environment.push_back("DISPLAY=" + display.name());
         ChildProcess program(std::vector<std::string>(argv + first, argv + argc), environment,
                              ChildProcess::Options{});
-        const Window window = x.waitForWindow(demoWindowTitle, 20s);
-        if (window == 0) {
-            std::printf("no window titled \"%s\" opened\n", demoWindowTitle);
-            return 1;
-        }
-        if (!eventually([&] { return showsText(x.grab(window)); }, 20s)) {
-            std::printf("the window showed no help text\n");
+        if (waitForDemoFrame(x) == 0) {
+            std::printf("no window titled \"%s\" showed its help text\n", demoWindowTitle);
             return 1;
         }
         if (!program.running()) {

@@ -295,6 +295,15 @@ VirtualDisplay::~VirtualDisplay() {
     if (server) server->stop(SIGTERM, 5s);
 }
 
+Window waitForDemoFrame(XClient& x, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Window window = x.waitForWindow(demoWindowTitle, timeout);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (window == 0 || !eventually([&] { return showsText(x.grab(window)); }, left)) return 0;
+    return window;
+}
+
 XClient::XClient(const std::string& name) {
     XSetErrorHandler(recordXError);
     // The server may still be starting.
@@ -320,15 +329,19 @@ void XClient::sync(const char* what) {
     }
 }
 
-std::string XClient::title(Window window) {
+std::string XClient::nameOf(Window window) {
     char* name = nullptr;
     std::string result;
-    const Status fetched = XFetchName(display, window, &name);
-    sync("XFetchName");
-    if (fetched && name != nullptr) {
+    if (XFetchName(display, window, &name) && name != nullptr) {
         result = name;
         XFree(name);
     }
+    return result;
+}
+
+std::string XClient::title(Window window) {
+    std::string result = nameOf(window);
+    sync("XFetchName");
     return result;
 }
 
@@ -338,16 +351,14 @@ Window XClient::findWindow(Window under, const std::string& wanted, bool viewabl
     if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name != nullptr) {
-            if (wanted == name && XGetWindowAttributes(display, children[i], &attributes) &&
-                (!viewable || attributes.map_state == IsViewable)) {
-                found = children[i];
-            }
-            XFree(name);
+        if (nameOf(children[i]) == wanted &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            (!viewable || attributes.map_state == IsViewable)) {
+            found = children[i];
+        } else {
+            found = findWindow(children[i], wanted, viewable);
         }
-        if (found == 0) found = findWindow(children[i], wanted, viewable);
     }
     if (children != nullptr) XFree(children);
     return found;

@@ -203,6 +203,8 @@ public:
     void requestClose(Window window);
 
 private:
+    // The window's name, without waiting for errors: it may vanish while the tree is searched.
+    std::string nameOf(Window window);
     Window waitFor(const std::string& title, bool viewable, std::chrono::milliseconds timeout);
     Window findWindow(Window under, const std::string& title, bool viewable);
     // Waits for the server to handle every request so far; throws if one failed.
@@ -212,6 +214,10 @@ private:
     std::map<Window, Damage> damages;
     int damageEvent = 0;
 };
+
+// The program's window once it shows a drawn frame (its help text), or 0 if that takes longer
+// than timeout.
+Window waitForDemoFrame(XClient& x, std::chrono::milliseconds timeout = 20s);
 
 // Polls condition until it holds or timeout passes; returns its last value.
 template <typename Condition>
