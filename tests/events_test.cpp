@@ -184,6 +184,7 @@ struct PushCase {
     bool boxTouches;  // else the sphere does
     btVector3 sphereVelocity;
     btVector3 boxVelocity;
+    bool toucherAsleep = false;  // the scene's bodies never sleep, but the explosion wakes one
 };
 
 void PrintTo(const PushCase& c, std::ostream* out) {
@@ -199,6 +200,8 @@ TEST_P(ExplosionPush, PushesTheToucherAndTheBoxAwayFromTheCentre) {
     btRigidBody* sphere = w.addSphere("sphere", 0.5f, c.sphereAt);
     btRigidBody* box = w.addBox("box", 0.5f, c.boxAt);
     btCollisionObject* trigger = w.addTrigger(box);
+    btRigidBody* toucher = c.boxTouches ? box : sphere;
+    if (c.toucherAsleep) toucher->setActivationState(ISLAND_SLEEPING);
 
     // The manifold's order of the two objects does not matter.
     if (c.boxTouches) {
@@ -211,6 +214,7 @@ TEST_P(ExplosionPush, PushesTheToucherAndTheBoxAwayFromTheCentre) {
         EXPECT_NEAR(sphere->getLinearVelocity()[i], c.sphereVelocity[i], 0.01f) << "axis " << i;
         EXPECT_NEAR(box->getLinearVelocity()[i], c.boxVelocity[i], 0.01f) << "axis " << i;
     }
+    EXPECT_EQ(toucher->getActivationState(), ACTIVE_TAG);
     EXPECT_EQ(explosion, nullptr);
     EXPECT_EQ(w.objectCount(), 2);
 }
@@ -226,7 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"BoxItselfAt0_8", farAway, {0.8f, 0, 0}, true, {0, 0, 0}, {62.5f + 78.125f, 0, 0}},
         // A body at the very centre goes straight up, its strength undivided.
         PushCase{"SphereAtTheCentre", {0, 0, 0}, {0, 0, 2}, false, {0, 50, 0}, {0, 0, 25}},
-        PushCase{"BoxAtTheCentre", farAway, {0, 0, 0}, true, {0, 0, 0}, {0, 100, 0}}),
+        PushCase{"BoxAtTheCentre", farAway, {0, 0, 0}, true, {0, 0, 0}, {0, 100, 0}},
+        PushCase{"SleepingSphereWakes",
+                 {1.2f, 0, 0},
+                 {0, 0, 3},
+                 false,
+                 {41.667f, 0, 0},
+                 {0, 0, 13.889f},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExplosionTrigger, IgnoresPairsWithoutTheTrigger) {

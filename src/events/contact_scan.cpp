@@ -1,0 +1,290 @@
+// The contact scan: a list comparison of this tick's touching manifolds with the previous tick's,
+// and a hash table of the pairs where the two differ.
+#include "contact_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+BodyPair makeBodyPair(const btCollisionObject* a, const btCollisionObject* b) {
+    // std::less gives a total order on pointers where the built-in < need not.
+    return std::less<const btCollisionObject*>()(b, a) ? BodyPair{b, a} : BodyPair{a, b};
+}
+
+bool operator<(const BodyPair& a, const BodyPair& b) {
+    const std::less<const btCollisionObject*> less;
+    if (a.first != b.first) {
+        return less(a.first, b.first);
+    }
+    return less(a.second, b.second);
+}
+
+bool operator==(const BodyPair& a, const BodyPair& b) {
+    return a.first == b.first && a.second == b.second;
+}
+
+namespace {
+
+std::uint64_t hashOf(const BodyPair& pair) {
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pair.first));
+    const auto b = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pair.second));
+    // Multiplicative hashing: the top bits of the product depend on every bit of both addresses.
+    return (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+}
+
+// Manifolds lie far apart in memory, and right after a step few of them are still in the cache.
+// Asking for them a little ahead of the walk overlaps the waits. The fields the scan reads, the two
+// objects and the number of contacts, sit within the last 64 bytes of a manifold, after its
+// contact points.
+constexpr int prefetchDistance = 16;
+
+void prefetchTail(const btPersistentManifold* manifold) {
+#if defined(__GNUC__) || defined(__clang__)
+    const char* end = reinterpret_cast<const char*>(manifold + 1);
+    __builtin_prefetch(end - 1);
+    __builtin_prefetch(end - 64);
+#else
+    (void)manifold;  // a hint only: compilers without it lose a little speed, nothing else
+#endif
+}
+
+}  // namespace
+
+std::size_t BodyPairSet::count(const BodyPair& pair) const {
+    if (slots.empty()) {
+        return 0;
+    }
+    const Slot& slot = slots[find(pair)];
+    return slot.pair.first != nullptr && slot.manifolds > 0 ? 1 : 0;
+}
+
+void BodyPairSet::clear() {
+    touching.clear();
+    pairCount = 0;
+    std::fill(slots.begin(), slots.end(), Slot{});
+    used = 0;
+}
+
+// The slot that holds pair, or the free slot where it belongs.
+std::uint32_t BodyPairSet::find(const BodyPair& pair) const {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hashOf(pair) >> shift;
+    while (slots[i].pair.first != nullptr && !(slots[i].pair == pair)) {
+        i = (i + 1) & mask;
+    }
+    return static_cast<std::uint32_t>(i);
+}
+
+// Makes room for every manifold to name a new pair, so that no slot moves during the scan. The
+// table stays at most three-quarters full, which keeps probes short. Pairs that no longer touch
+// are dropped whenever the table is rebuilt; it grows only when the touching pairs need it.
+void BodyPairSet::beginScan(int manifoldCount) {
+    ++scans;
+    nextTouching.clear();
+    changed.clear();
+    arrivals.clear();
+    departures.clear();
+    const std::size_t newcomers = static_cast<std::size_t>(manifoldCount);
+    if ((used + newcomers) * 4 <= slots.size() * 3) {
+        return;
+    }
+    std::size_t size = std::max<std::size_t>(slots.size(), 16);
+    while (size < 2 * (pairCount + newcomers)) {
+        size *= 2;
+    }
+    spareSlots.assign(size, Slot{});
+    slots.swap(spareSlots);
+    shift = 64;
+    for (std::size_t s = size; s > 1; s /= 2) {
+        --shift;
+    }
+    used = 0;
+    for (const Slot& old : spareSlots) {
+        if (old.manifolds > 0) {
+            slots[find(old.pair)] = old;
+            ++used;
+        }
+    }
+}
+
+// Walks this tick's touching manifolds beside the previous tick's. Where the two lists name the
+// same pair, nothing changed; elsewhere the pair's count of manifolds goes up or down. A list
+// changes by a manifold starting or ending contact in place, or by the last one moving into a
+// released one's place, so a short look-ahead brings the walks back in step. How well they keep
+// in step decides only the speed: every manifold left unmatched is counted, so the counts are
+// exact.
+void BodyPairSet::compare(bool collectArrivals) {
+    const std::size_t before = touching.size();
+    const std::size_t now = nextTouching.size();
+    auto same = [&](std::size_t i, std::size_t j) {
+        return i < before && j < now && touching[i].pair == nextTouching[j].pair;
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < before && j < now) {
+        if (same(i, j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // Where do the lists meet again? The nearest meeting point wins: a manifold that ended
+        // or began contact, or one put in another's place; then runs of those.
+        std::size_t ended = 0;
+        std::size_t began = 0;
+        if (same(i + 1, j)) {
+            ended = 1;
+        } else if (same(i, j + 1)) {
+            began = 1;
+        } else if (same(i + 1, j + 1)) {
+            ended = began = 1;
+        } else {
+            for (std::size_t d = 2; d <= lookAhead; ++d) {
+                if (same(i + d, j)) {
+                    ended = d;
+                    break;
+                }
+                if (same(i, j + d)) {
+                    began = d;
+                    break;
+                }
+            }
+            if (ended == 0 && began == 0) {
+                ended = began = 1;
+            }
+        }
+        for (; ended > 0; --ended) {
+            changeBy(touching[i++], -1, false);
+        }
+        for (; began > 0; --began) {
+            changeBy(nextTouching[j++], +1, collectArrivals);
+        }
+    }
+    for (; i < before; ++i) {
+        changeBy(touching[i], -1, false);
+    }
+    for (; j < now; ++j) {
+        changeBy(nextTouching[j], +1, collectArrivals);
+    }
+}
+
+// Counts one touching manifold more or less for its pair. A manifold counted in whose pair had
+// none at the previous tick is an arrival, whatever this tick has counted so far.
+void BodyPairSet::changeBy(const Touch& touch, int change, bool collectArrivals) {
+    const std::uint32_t i = find(touch.pair);
+    Slot& slot = slots[i];
+    if (slot.pair.first == nullptr) {
+        slot.pair = touch.pair;
+        ++used;
+    }
+    if (slot.changedAt != scans) {
+        slot.changedAt = scans;
+        slot.change = 0;
+        changed.push_back(i);
+    }
+    slot.change += change;
+    if (change > 0 && slot.manifolds == 0 && collectArrivals) {
+        // The manifold's own order of objects.
+        arrivals.push_back({touch.manifold,
+                            const_cast<btCollisionObject*>(touch.manifold->getBody0()),
+                            const_cast<btCollisionObject*>(touch.manifold->getBody1())});
+    }
+}
+
+// The collision handler of arrivals[reported] changed the dispatcher's list: removing an object
+// releases its manifolds, and the list moves others into the freed places. A released manifold is
+// dropped from this tick unless it has had its collision event, and the comparison is made again.
+// A handler creates no manifold; collision detection alone does, during a step.
+void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t reported) {
+    const std::less<const btPersistentManifold*> less;
+    liveManifolds.clear();
+    for (int i = 0; i < contacts.getNumManifolds(); ++i) {
+        liveManifolds.push_back(contacts.getManifoldByIndexInternal(i));
+    }
+    std::sort(liveManifolds.begin(), liveManifolds.end(), less);
+    auto released = [&](const btPersistentManifold* manifold) {
+        return !std::binary_search(liveManifolds.begin(), liveManifolds.end(), manifold, less);
+    };
+    auto reportedAlready = [&](const btPersistentManifold* manifold) {
+        for (std::size_t k = 0; k <= reported; ++k) {
+            if (arrivals[k].manifold == manifold) return true;
+        }
+        return false;
+    };
+
+    for (std::size_t k = reported + 1; k < arrivals.size(); ++k) {
+        if (arrivals[k].manifold != nullptr && released(arrivals[k].manifold)) {
+            arrivals[k].manifold = nullptr;
+        }
+    }
+    nextTouching.erase(std::remove_if(nextTouching.begin(), nextTouching.end(),
+                                      [&](const Touch& touch) {
+                                          return released(touch.manifold) &&
+                                                 !reportedAlready(touch.manifold);
+                                      }),
+                       nextTouching.end());
+
+    for (const std::uint32_t i : changed) {
+        slots[i].changedAt = 0;
+    }
+    changed.clear();
+    compare(false);
+}
+
+// pairs holds the previous tick's pairs until the scan ends, so handlers can still ask it.
+void scanContacts(btDispatcher& contacts, BodyPairSet& pairs, const ContactEvent& onCollision,
+                  const ContactEvent& onSeparation) {
+    const int manifoldCount = contacts.getNumManifolds();
+    pairs.beginScan(manifoldCount);
+
+    // Collect first, then act: a handler may remove an object, which releases its manifolds and
+    // reorders the dispatcher's list under the scan.
+    for (int i = 0; i < manifoldCount; ++i) {
+        if (i + prefetchDistance < manifoldCount) {
+            prefetchTail(contacts.getManifoldByIndexInternal(i + prefetchDistance));
+        }
+        const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() > 0) {
+            pairs.nextTouching.push_back(
+                {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
+        }
+    }
+    pairs.compare(true);
+
+    for (std::size_t k = 0; k < pairs.arrivals.size(); ++k) {
+        const BodyPairSet::Arrival arrival = pairs.arrivals[k];
+        if (arrival.manifold == nullptr) {
+            continue;
+        }
+        const int listed = contacts.getNumManifolds();
+        onCollision(arrival.body0, arrival.body1);
+        if (contacts.getNumManifolds() != listed) {
+            pairs.forgetReleased(contacts, k);
+        }
+    }
+
+    // A pair that touched and whose every manifold has gone has separated.
+    for (const std::uint32_t i : pairs.changed) {
+        const BodyPairSet::Slot& slot = pairs.slots[i];
+        if (slot.manifolds > 0 && slot.manifolds + slot.change == 0) {
+            pairs.departures.push_back(slot.pair);
+        }
+    }
+    std::sort(pairs.departures.begin(), pairs.departures.end());
+    for (const BodyPair& pair : pairs.departures) {
+        onSeparation(const_cast<btCollisionObject*>(pair.first),
+                     const_cast<btCollisionObject*>(pair.second));
+    }
+
+    // The pairs of this tick replace the previous ones.
+    for (const std::uint32_t i : pairs.changed) {
+        BodyPairSet::Slot& slot = pairs.slots[i];
+        const bool touchedBefore = slot.manifolds > 0;
+        slot.manifolds += slot.change;
+        if (touchedBefore && slot.manifolds == 0) {
+            --pairs.pairCount;
+        } else if (!touchedBefore && slot.manifolds > 0) {
+            ++pairs.pairCount;
+        }
+    }
+    pairs.touching.swap(pairs.nextTouching);
+}
