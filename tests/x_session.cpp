@@ -20,6 +20,20 @@
 
 extern char** environ;
 
+// Mesa's GLX (since Mesa 25) keeps what it allocates to answer doubleBuffered's configuration
+// query until the process ends. That is the system library's own, so the leak checker of a
+// sanitized build passes over leaks allocated inside it, and only there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOVORE1_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZOVORE1_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa.so\n";
+}
+#endif
+
 namespace {
 
 std::string nameOf(const std::string& entry) {
