@@ -72,7 +72,7 @@ protected:
             << "the window never showed its help text";
     }
 
-    void launch(const std::vector<std::string>& args) {
+    virtual void launch(const std::vector<std::string>& args) {
         // In a sanitized build, the GL driver's own allocations, left when it is unloaded at exit,
         // would count as leaks of the program; the headless suite checks the program's own.
         program.emplace(
@@ -118,6 +118,39 @@ protected:
                << "the outlines are not " << (on ? "on" : "off") << ": "
                << countPixels(x.grab(window), isOutlineGreen) << " outline pixels";
     }
+
+    // Waits until the ball and the box have left the picture and the frame stands still, then
+    // returns it; an empty image at timeout.
+    Image frameAtRest(std::chrono::milliseconds timeout = 60s) {
+        Image rest;
+        const bool still = eventually(
+            [&] {
+                const Image before = x.grab(window);
+                if (centreOfShade(before, sphereColour, 1) || centreOfShade(before, boxColour, 1)) {
+                    return false;
+                }
+                if (!x.waitForFrames(window, 3)) return false;
+                rest = x.grab(window);
+                return pixelsUnlike(rest, before, 0) == 0;
+            },
+            timeout);
+        return still ? rest : Image{};
+    }
+
+    // How many pixels of two frames of one size differ by more than tolerance in a channel.
+    static int pixelsUnlike(const Image& a, const Image& b, int tolerance) {
+        if (a.width != b.width || a.height != b.height) return a.width * a.height;
+        int different = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            const Rgb& p = a.pixels[i];
+            const Rgb& q = b.pixels[i];
+            different += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) >
+                         tolerance;
+        }
+        return different;
+    }
+
+    virtual ~WindowTest() = default;
 
     VirtualDisplay display;
     XClient x{display.name()};

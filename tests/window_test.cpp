@@ -87,23 +87,8 @@ TEST_F(WindowTest, DrawsEachSolidInItsColour) {
 // It pins the camera, the projection, the light, the materials and the font at once.
 TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
     ASSERT_NO_FATAL_FAILURE(start());
-    Image rest;
-    ASSERT_TRUE(eventually(
-        [&] {
-            const Image before = x.grab(window);
-            if (centreOfShade(before, sphereColour, 1) || centreOfShade(before, boxColour, 1)) {
-                return false;
-            }
-            if (!x.waitForFrames(window, 3)) return false;
-            rest = x.grab(window);
-            return rest.pixels.size() == before.pixels.size() &&
-                   std::equal(rest.pixels.begin(), rest.pixels.end(), before.pixels.begin(),
-                              [](const Rgb& a, const Rgb& b) {
-                                  return a.r == b.r && a.g == b.g && a.b == b.b;
-                              });
-        },
-        60s))
-        << "the scene never came to rest";
+    const Image rest = frameAtRest();
+    ASSERT_GT(rest.width, 0) << "the scene never came to rest";
 
     const std::string reference = ZOVORE1_TEST_DATA "/scene-at-rest.ppm";
     if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
@@ -114,12 +99,7 @@ TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
     ASSERT_TRUE(readPpm(reference, expected)) << "cannot read " << reference;
     ASSERT_EQ(rest.width, expected.width);
     ASSERT_EQ(rest.height, expected.height);
-    int different = 0;
-    for (size_t i = 0; i < rest.pixels.size(); ++i) {
-        const Rgb& a = rest.pixels[i];
-        const Rgb& b = expected.pixels[i];
-        different += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-    }
+    const int different = pixelsUnlike(rest, expected, 8);
     // Rasterisation may differ by a stray pixel; a changed camera, light, material or font
     // changes thousands.
     const std::string seen = "scene-at-rest-seen.ppm";
