@@ -17,8 +17,10 @@ id=org.zovore1.zovore1
 entry=$prefix/share/applications/$id.desktop
 desktop-file-validate "$entry" || fail "desktop entry"
 grep -qx "Icon=$id" "$entry" || fail "the desktop entry names no icon $id"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
-    fail "AppStream data: $(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml")"
+# Pedantic: every remark is shown; any warning or error fails.
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null ||
+    fail "AppStream data: $(appstreamcli validate --no-net --pedantic "$metainfo")"
 for size in 16 24 32 48 64 128 256; do
     identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" |
         grep -qx "${size}x$size" || fail "the ${size}px icon is not ${size}x$size"
