@@ -150,8 +150,6 @@ protected:
         return different;
     }
 
-    virtual ~WindowTest() = default;
-
     VirtualDisplay display;
     XClient x{display.name()};
     std::optional<ChildProcess> program;
