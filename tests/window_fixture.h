@@ -2,6 +2,8 @@
 // virtual display of its own.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -117,6 +119,16 @@ protected:
         return ::testing::AssertionFailure()
                << "the outlines are not " << (on ? "on" : "off") << ": "
                << countPixels(x.grab(window), isOutlineGreen) << " outline pixels";
+    }
+
+    // Asks the window to close, as its title-bar button does, and expects the program to end
+    // within timeout with status 0. Call through ASSERT_NO_FATAL_FAILURE.
+    void closeEndsWithStatusZero(std::chrono::milliseconds timeout) {
+        x.requestClose(window);
+        const std::optional<int> status = program->waitForExit(timeout);
+        ASSERT_TRUE(status.has_value()) << "still running after the close request";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
 
     // Waits until the ball and the box have left the picture and the frame stands still, then

@@ -1,6 +1,4 @@
 // The real program in a real X window on a virtual display: what the user sees and does.
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -135,11 +133,7 @@ TEST_F(WindowTest, SurvivesAOnePixelHighWindow) {
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start());
-    x.requestClose(window);
-    const std::optional<int> status = program->waitForExit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ASSERT_NO_FATAL_FAILURE(closeEndsWithStatusZero(10s));
 }
 
 }  // namespace

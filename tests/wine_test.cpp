@@ -2,8 +2,6 @@
 // and close as the Linux build's. scripts/test-windows runs these with the build and a prepared
 // Wine prefix named in ZOVORE1_WINDOWS_BUILD and WINEPREFIX; without them they are skipped.
 // Wine's tests share the prefix and its wineserver, so they run one at a time.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,11 +91,7 @@ TEST_F(WineTest, CTogglesTheOutlinesAndShiftCDoesNot) {
 
 TEST_F(WineTest, ACloseRequestEndsTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start());
-    x.requestClose(window);
-    const std::optional<int> status = program->waitForExit(20s);
-    ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ASSERT_NO_FATAL_FAILURE(closeEndsWithStatusZero(20s));
 }
 
 }  // namespace
