@@ -1,6 +1,5 @@
 // The contact scan on its own: built from its two files with Bullet's collision library alone, as
 // another program would take it, and driven through manifold lists that each test writes itself.
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -21,12 +20,10 @@ namespace {
 // place. Asking for a manifold outside the list fails the test.
 class ScriptedContacts : public btDispatcher {
 public:
-    btPersistentManifold* add(const btCollisionObject* a, const btCollisionObject* b,
-                              bool touching = true) {
+    void add(const btCollisionObject* a, const btCollisionObject* b, bool touching = true) {
         owned.push_back(std::make_unique<btPersistentManifold>(a, b, 0, 0.02f, 0.02f));
         list.push_back(owned.back().get());
         if (touching) touch(list.size() - 1);
-        return list.back();
     }
     void touch(std::size_t index) {
         list[index]->addManifoldPoint(btManifoldPoint({0, 0, 0}, {0, 0, 0}, {1, 0, 0}, -0.01f));
@@ -152,10 +149,6 @@ std::vector<Event> expectedEvents(ScriptedContacts& contacts, std::set<BodyPair>
     return events;
 }
 
-std::vector<btCollisionObject> makeObjects(std::size_t count) {
-    return std::vector<btCollisionObject>(count);
-}
-
 struct ChurnCase {
     unsigned seed;
     std::size_t objects;
@@ -177,7 +170,7 @@ TEST_P(ContactScanChurn, AgreesWithAnOrderedSetTickByTick) {
     const ChurnCase& c = GetParam();
     std::mt19937 random(c.seed);
     auto chance = [&](unsigned inEvery) { return random() % inEvery == 0; };
-    std::vector<btCollisionObject> objects = makeObjects(c.objects);
+    std::vector<btCollisionObject> objects(c.objects);
     auto anyObject = [&]() -> const btCollisionObject* { return &objects[random() % c.objects]; };
 
     ScriptedContacts contacts;
@@ -230,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ContactScanChurn,
 TEST(ContactScanTable, KeepsRoomWhenEveryPairIsReplaced) {
     constexpr std::size_t pairsPerRound = 8;
     constexpr std::size_t rounds = 8;
-    std::vector<btCollisionObject> objects = makeObjects(2 * pairsPerRound * rounds + 2);
+    std::vector<btCollisionObject> objects(2 * pairsPerRound * rounds + 2);
     const BodyPair neverTouched = makeBodyPair(&objects[objects.size() - 2], &objects.back());
     ScriptedContacts contacts;
     BodyPairSet pairs;
