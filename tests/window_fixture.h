@@ -149,6 +149,27 @@ protected:
         return still ? rest : Image{};
     }
 
+    // The committed frame of the scene at rest, which every build must draw.
+    static constexpr const char* restReference = ZOVORE1_TEST_DATA "/scene-at-rest.ppm";
+
+    // Whether frame matches the reference at rest. Rasterisation may differ by a stray pixel; a
+    // changed camera, light, material or font changes thousands. A frame that does not match is
+    // written to seenPath for a look.
+    static ::testing::AssertionResult likeRestReference(const Image& frame,
+                                                        const std::string& seenPath) {
+        Image expected;
+        if (!readPpm(restReference, expected)) {
+            return ::testing::AssertionFailure() << "cannot read " << restReference;
+        }
+        const int different = pixelsUnlike(frame, expected, 8);
+        if (different <= 50) {
+            return ::testing::AssertionSuccess() << different << " pixels unlike the reference";
+        }
+        writePpm(frame, seenPath);
+        return ::testing::AssertionFailure()
+               << different << " pixels unlike the reference; this run's frame is in " << seenPath;
+    }
+
     // How many pixels of two frames of one size differ by more than tolerance in a channel.
     static int pixelsUnlike(const Image& a, const Image& b, int tolerance) {
         if (a.width != b.width || a.height != b.height) return a.width * a.height;

@@ -88,21 +88,11 @@ TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
     const Image rest = frameAtRest();
     ASSERT_GT(rest.width, 0) << "the scene never came to rest";
 
-    const std::string reference = ZOVORE1_TEST_DATA "/scene-at-rest.ppm";
     if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(writePpm(rest, reference));
-        GTEST_SKIP() << "wrote " << reference;
+        ASSERT_TRUE(writePpm(rest, restReference));
+        GTEST_SKIP() << "wrote " << restReference;
     }
-    Image expected;
-    ASSERT_TRUE(readPpm(reference, expected)) << "cannot read " << reference;
-    ASSERT_EQ(rest.width, expected.width);
-    ASSERT_EQ(rest.height, expected.height);
-    const int different = pixelsUnlike(rest, expected, 8);
-    // Rasterisation may differ by a stray pixel; a changed camera, light, material or font
-    // changes thousands.
-    const std::string seen = "scene-at-rest-seen.ppm";
-    if (different > 50) writePpm(rest, seen);
-    EXPECT_LE(different, 50) << "pixels unlike the reference; this run's frame is in " << seen;
+    EXPECT_TRUE(likeRestReference(rest, "scene-at-rest-seen.ppm"));
 }
 
 TEST_F(WindowTest, LowerCaseCSwitchesTheColliderOutlines) {

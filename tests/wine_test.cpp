@@ -69,13 +69,9 @@ TEST_F(WineTest, TheSceneAtRestMatchesTheReferenceFrame) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Image rest = frameAtRest();
     ASSERT_GT(rest.width, 0) << "the scene never came to rest";
-    Image expected;
-    ASSERT_TRUE(readPpm(ZOVORE1_TEST_DATA "/scene-at-rest.ppm", expected));
-    const int different = pixelsUnlike(rest, expected, 8);
-    std::printf("%d pixels unlike the reference, %d exactly alike\n", different,
-                rest.width * rest.height - pixelsUnlike(rest, expected, 0));
-    if (different > 50) writePpm(rest, "wine-scene-at-rest-seen.ppm");
-    EXPECT_LE(different, 50) << "pixels unlike the Linux reference";
+    const ::testing::AssertionResult alike = likeRestReference(rest, "wine-scene-at-rest-seen.ppm");
+    std::printf("%s\n", alike.message());
+    EXPECT_TRUE(alike) << "against the Linux reference";
 }
 
 TEST_F(WineTest, CTogglesTheOutlinesAndShiftCDoesNot) {
