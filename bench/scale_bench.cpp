@@ -129,7 +129,7 @@ Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
     auto count = [&](btCollisionObject*, btCollisionObject*) { ++events; };
     for (int i = 0; i < settleTicks; ++i) {
         bin.step();
-        scanContacts(bin.contacts(), pairs, count, count);
+        pairs.scan(bin.contacts(), count, count);
     }
 
     Figures f{bodyCount, 0, 0, 0, 0, 0, 0};
@@ -142,7 +142,7 @@ Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
         const auto stepped = std::chrono::steady_clock::now();
         allocations = 0;
         countingAllocations = true;
-        scanContacts(bin.contacts(), pairs, count, count);
+        pairs.scan(bin.contacts(), count, count);
         countingAllocations = false;
         const auto scanned = std::chrono::steady_clock::now();
         step += stepped - start;

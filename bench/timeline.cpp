@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     std::printf(" tick    time    event      pair\n");
     for (tick = 1; tick <= ticks; ++tick) {
         world->stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
-        scanContacts(
-            *dispatcher, pairsLastUpdate,
+        pairsLastUpdate.scan(
+            *dispatcher,
             [](btCollisionObject* a, btCollisionObject* b) {
                 const bool armed = explosion != nullptr;
                 const btVector3 ballBefore = sphereRigidBody->getLinearVelocity();

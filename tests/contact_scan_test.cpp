@@ -1,6 +1,8 @@
 // The contact scan on its own: built from its two files with Bullet's collision library alone, as
 // another program would take it, and driven through manifold lists that each test writes itself.
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -46,6 +48,18 @@ public:
     void releaseAll() {
         while (!list.empty()) release(0);
     }
+    // What removing object from a world does: every manifold of its pairs is released, in an
+    // order of the broadphase's, not the list's.
+    void releaseNaming(const btCollisionObject* object) {
+        std::vector<btPersistentManifold*> gone;
+        for (btPersistentManifold* manifold : list) {
+            if (manifold->getBody0() == object || manifold->getBody1() == object) {
+                gone.push_back(manifold);
+            }
+        }
+        std::shuffle(gone.begin(), gone.end(), releaseOrder);
+        for (btPersistentManifold* manifold : gone) releaseManifold(manifold);
+    }
     std::size_t size() const {
         return list.size();
     }
@@ -77,8 +91,13 @@ public:
                                          const btCollisionObject*) override {
         return unused<btPersistentManifold*>();
     }
-    void releaseManifold(btPersistentManifold*) override {
-        unused<int>();
+    void releaseManifold(btPersistentManifold* manifold) override {
+        const auto at = std::find(list.begin(), list.end(), manifold);
+        if (at == list.end()) {
+            ADD_FAILURE() << "a manifold released twice";
+            return;
+        }
+        release(static_cast<std::size_t>(at - list.begin()));
     }
     void clearManifold(btPersistentManifold*) override {
         unused<int>();
@@ -113,6 +132,7 @@ private:
         return T{};
     }
 
+    std::mt19937 releaseOrder{7};
     std::vector<std::unique_ptr<btPersistentManifold>> owned;
     std::vector<btPersistentManifold*> list;
     btPersistentManifold outside;
@@ -122,8 +142,8 @@ using Event = std::tuple<std::string, const btCollisionObject*, const btCollisio
 
 std::vector<Event> scan(btDispatcher& contacts, BodyPairSet& pairs) {
     std::vector<Event> events;
-    scanContacts(
-        contacts, pairs,
+    pairs.scan(
+        contacts,
         [&](btCollisionObject* a, btCollisionObject* b) { events.emplace_back("collision", a, b); },
         [&](btCollisionObject* a, btCollisionObject* b) {
             events.emplace_back("separation", a, b);
@@ -216,6 +236,253 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ContactScanChurn,
                                            ChurnCase{5, 40, 300, 40}),
                          [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
 
+// A touching manifold as the list shows it before a scan.
+struct Listed {
+    const btPersistentManifold* manifold;
+    const btCollisionObject* body0;
+    const btCollisionObject* body1;
+
+    BodyPair pair() const {
+        return makeBodyPair(body0, body1);
+    }
+    bool names(const btCollisionObject* object) const {
+        return body0 == object || body1 == object;
+    }
+};
+
+std::vector<Listed> touchingManifolds(ScriptedContacts& contacts) {
+    std::vector<Listed> listed;
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const btPersistentManifold& m = contacts[i];
+        if (m.getNumContacts() > 0) listed.push_back({&m, m.getBody0(), m.getBody1()});
+    }
+    return listed;
+}
+
+bool names(const BodyPair& pair, const btCollisionObject* object) {
+    return pair.first == object || pair.second == object;
+}
+
+// Which objects a collision handler removes: each group goes when its first object, a projectile
+// say, has its first collision of the tick. The scan and its plain answer ask the same script.
+class RemovalScript {
+public:
+    explicit RemovalScript(std::vector<std::vector<const btCollisionObject*>> groups)
+        : groups(std::move(groups)), fired(this->groups.size(), false) {}
+
+    std::vector<const btCollisionObject*> removedBy(const btCollisionObject* a,
+                                                    const btCollisionObject* b) {
+        std::vector<const btCollisionObject*> removing;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (fired[g] || (groups[g].front() != a && groups[g].front() != b)) continue;
+            fired[g] = true;
+            for (const btCollisionObject* object : groups[g]) {
+                if (std::find(gone.begin(), gone.end(), object) == gone.end()) {
+                    gone.push_back(object);
+                    removing.push_back(object);
+                }
+            }
+        }
+        return removing;
+    }
+
+private:
+    std::vector<std::vector<const btCollisionObject*>> groups;
+    std::vector<bool> fired;
+    std::vector<const btCollisionObject*> gone;
+};
+
+// The plain answer when handlers remove objects. A manifold released before its collision is
+// raised is not counted; one released after it is remembered, unless its object was announced,
+// whose pairs end at the announcement: those that touched at the previous tick and those whose
+// collision has been raised. An announced object raises no more collisions that tick.
+std::vector<Event> expectedWithRemovals(const std::vector<Listed>& listed,
+                                        std::set<BodyPair>& previous, RemovalScript script,
+                                        bool announce) {
+    std::vector<Event> events;
+    std::vector<bool> released(listed.size(), false);
+    std::vector<bool> reported(listed.size(), false);
+    std::vector<const btCollisionObject*> announced;
+    auto namesAnnounced = [&](const BodyPair& pair) {
+        return std::any_of(announced.begin(), announced.end(),
+                           [&](const btCollisionObject* object) { return names(pair, object); });
+    };
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const BodyPair pair = listed[i].pair();
+        if (released[i] || previous.count(pair) > 0 || namesAnnounced(pair)) continue;
+        events.emplace_back("collision", listed[i].body0, listed[i].body1);
+        reported[i] = true;
+        for (const btCollisionObject* object : script.removedBy(listed[i].body0, listed[i].body1)) {
+            for (std::size_t j = 0; j < listed.size(); ++j) {
+                if (listed[j].names(object)) released[j] = true;
+            }
+            if (!announce) continue;
+            std::set<BodyPair> ended;
+            for (const BodyPair& p : previous) {
+                if (names(p, object)) ended.insert(p);
+            }
+            for (std::size_t j = 0; j < listed.size(); ++j) {
+                if (reported[j] && listed[j].names(object)) ended.insert(listed[j].pair());
+            }
+            for (const BodyPair& p : ended) events.emplace_back("separation", p.first, p.second);
+            announced.push_back(object);
+        }
+    }
+    std::set<BodyPair> now;
+    for (std::size_t j = 0; j < listed.size(); ++j) {
+        if ((!released[j] || reported[j]) && !namesAnnounced(listed[j].pair())) {
+            now.insert(listed[j].pair());
+        }
+    }
+    for (const BodyPair& pair : previous) {
+        if (now.count(pair) == 0 && !namesAnnounced(pair)) {
+            events.emplace_back("separation", pair.first, pair.second);
+        }
+    }
+    previous = now;
+    return events;
+}
+
+struct RemovalCase {
+    std::string name;
+    unsigned seed;
+    std::size_t objects;
+    int ticks;
+    int newPerTick;
+    int groupsPerTick;      // of objects that a collision handler removes
+    std::size_t groupSize;  // objects removed together
+    int hubLinks;           // new manifolds a tick of one object, doomed every tick; 0 for none
+    bool announce;          // removeObject() is called for every removal
+    bool betweenTicks;      // objects are also removed between scans
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ContactScanRemovals : public ::testing::TestWithParam<RemovalCase> {};
+
+// Collision handlers remove objects, which releases their manifolds and reorders the list in the
+// middle of the scan; the same objects, at the same addresses, come back as new objects on later
+// ticks. Every tick's events, size and count of every pair must stay those of the plain answer.
+TEST_P(ContactScanRemovals, AgreesWithThePlainAnswerTickByTick) {
+    const RemovalCase& c = GetParam();
+    std::mt19937 random(c.seed);
+    auto chance = [&](unsigned inEvery) { return random() % inEvery == 0; };
+    std::vector<btCollisionObject> objects(c.objects);
+    const btCollisionObject* hub = &objects[0];
+    auto anyObject = [&]() -> const btCollisionObject* { return &objects[random() % c.objects]; };
+
+    ScriptedContacts contacts;
+    BodyPairSet pairs;
+    std::set<BodyPair> previous;
+    std::vector<Event> events;
+    std::vector<const btCollisionObject*> deferred;
+    const ContactEvent recordSeparation = [&](btCollisionObject* a, btCollisionObject* b) {
+        events.emplace_back("separation", a, b);
+    };
+    for (int tick = 0; tick < c.ticks; ++tick) {
+        if (c.betweenTicks && chance(4)) {
+            const btCollisionObject* object = anyObject();
+            contacts.releaseNaming(object);
+            events.clear();
+            pairs.removeObject(object, recordSeparation);
+            std::vector<Event> ended;
+            for (auto p = previous.begin(); p != previous.end();) {
+                if (names(*p, object)) {
+                    ended.emplace_back("separation", p->first, p->second);
+                    p = previous.erase(p);
+                } else {
+                    ++p;
+                }
+            }
+            ASSERT_EQ(events, ended) << "removed between ticks " << tick;
+        }
+        for (std::size_t i = 0; i < contacts.size();) {
+            if (chance(8)) {
+                contacts.release(i);
+                continue;
+            }
+            if (chance(5)) {
+                if (contacts[i].getNumContacts() == 0) {
+                    contacts.touch(i);
+                } else {
+                    contacts.part(i);
+                }
+            }
+            ++i;
+        }
+        for (int n = 0; n < c.newPerTick + c.hubLinks; ++n) {
+            const btCollisionObject* a = n < c.hubLinks ? hub : anyObject();
+            const btCollisionObject* b = anyObject();
+            if (a != b) contacts.add(a, b, !chance(3));
+        }
+        std::vector<std::vector<const btCollisionObject*>> groups;
+        if (c.hubLinks > 0) groups.push_back({hub});
+        for (int g = 0; g < c.groupsPerTick; ++g) {
+            groups.emplace_back();
+            for (std::size_t k = 0; k < c.groupSize; ++k) groups.back().push_back(anyObject());
+        }
+
+        const RemovalScript script(groups);
+        const std::vector<Event> expected =
+            expectedWithRemovals(touchingManifolds(contacts), previous, script, c.announce);
+        RemovalScript acting = script;
+        events.clear();
+        pairs.scan(
+            contacts,
+            [&](btCollisionObject* a, btCollisionObject* b) {
+                events.emplace_back("collision", a, b);
+                for (const btCollisionObject* object : acting.removedBy(a, b)) {
+                    if (!c.announce) {
+                        contacts.releaseNaming(object);
+                        continue;
+                    }
+                    // Announced after its manifolds go, before, or with the object taken out
+                    // of the world only once the scan is over, as a game that defers
+                    // destruction does.
+                    switch (tick % 3) {
+                        case 0:
+                            contacts.releaseNaming(object);
+                            pairs.removeObject(object, recordSeparation);
+                            break;
+                        case 1:
+                            pairs.removeObject(object, recordSeparation);
+                            contacts.releaseNaming(object);
+                            break;
+                        default:
+                            pairs.removeObject(object, recordSeparation);
+                            deferred.push_back(object);
+                    }
+                }
+            },
+            recordSeparation);
+        for (const btCollisionObject* object : deferred) contacts.releaseNaming(object);
+        deferred.clear();
+        ASSERT_EQ(events, expected) << "tick " << tick;
+        ASSERT_EQ(pairs.size(), previous.size()) << "tick " << tick;
+        for (const btCollisionObject& a : objects) {
+            for (const btCollisionObject& b : objects) {
+                if (&a == &b) continue;
+                const BodyPair pair = makeBodyPair(&a, &b);
+                ASSERT_EQ(pairs.count(pair), previous.count(pair)) << "tick " << tick;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ContactScanRemovals,
+    ::testing::Values(
+        RemovalCase{"OneAtATime", 11, 8, 1500, 3, 1, 1, 0, false, false},
+        RemovalCase{"OneAtATimeAnnounced", 12, 8, 1500, 3, 1, 1, 0, true, false},
+        RemovalCase{"SeveralInOneHandler", 13, 20, 1000, 8, 2, 3, 0, false, false},
+        RemovalCase{"SeveralInOneHandlerAnnounced", 14, 20, 1000, 8, 2, 3, 0, true, false},
+        RemovalCase{"OneTouchingMany", 15, 30, 800, 4, 0, 1, 12, false, false},
+        RemovalCase{"OneTouchingManyAnnounced", 16, 30, 800, 4, 0, 1, 12, true, false},
+        RemovalCase{"CrowdedAndBetweenTicks", 17, 40, 300, 40, 4, 2, 6, true, true}),
+    [](const auto& info) { return info.param.name; });
+
 // One set of pairs touches, then a set of as many new pairs replaces it, again and again: the table
 // takes in as many newcomers as it holds pairs each time. A table allowed to fill up has no free
 // slot left to end the search for a pair it does not hold, so that search would never return: this
@@ -284,6 +551,78 @@ TEST(ContactScanInAWorld, ReportsTouchesAndPartings) {
 
     world.removeCollisionObject(&b);
     world.removeCollisionObject(&a);
+}
+
+// A projectile hits, is destroyed and a new one is spawned in its storage, at the same address,
+// touching the same target: the new one's hit is its own collision, and the old one's pair
+// ends with a separation while it still exists, whether it goes in its handler or between ticks.
+TEST(ContactScanInAWorld, ARespawnAtTheSameAddressBeginsAPairOfItsOwn) {
+    for (const bool inHandler : {true, false}) {
+        SCOPED_TRACE(inHandler ? "destroyed in its handler" : "destroyed between ticks");
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+        btSphereShape ball(0.5f);
+        btCollisionObject target;
+        target.setCollisionShape(&ball);
+        world.addCollisionObject(&target);
+        std::optional<btCollisionObject> projectile;
+        auto spawn = [&] {
+            projectile.emplace();
+            projectile->setCollisionShape(&ball);
+            projectile->getWorldTransform().setOrigin({0.9f, 0, 0});
+            world.addCollisionObject(&*projectile);
+        };
+        spawn();
+        const btCollisionObject* const address = &*projectile;
+
+        BodyPairSet touching;
+        std::vector<Event> events;
+        const ContactEvent separated = [&](btCollisionObject* a, btCollisionObject* b) {
+            // Announced separations come while both objects still exist.
+            EXPECT_EQ(a->getCollisionShape(), &ball);
+            EXPECT_EQ(b->getCollisionShape(), &ball);
+            events.emplace_back("separation", a, b);
+        };
+        auto destroy = [&] {
+            world.removeCollisionObject(&*projectile);
+            touching.removeObject(&*projectile, separated);
+            projectile.reset();
+        };
+        auto tick = [&] {
+            events.clear();
+            world.performDiscreteCollisionDetection();
+            touching.scan(
+                dispatcher,
+                [&](btCollisionObject* a, btCollisionObject* b) {
+                    events.emplace_back("collision", a, b);
+                    if (inHandler) destroy();
+                },
+                separated);
+        };
+        const BodyPair pair = makeBodyPair(&target, address);
+        const Event ended{"separation", pair.first, pair.second};
+        for (int shot = 0; shot < 3; ++shot) {
+            SCOPED_TRACE("shot " + std::to_string(shot));
+            tick();
+            ASSERT_EQ(events.size(), inHandler ? 2u : 1u);
+            EXPECT_EQ(std::get<0>(events[0]), "collision");
+            EXPECT_EQ(makeBodyPair(std::get<1>(events[0]), std::get<2>(events[0])), pair);
+            if (inHandler) {
+                EXPECT_EQ(events[1], ended);
+            } else {
+                events.clear();
+                destroy();
+                EXPECT_EQ(events, std::vector<Event>({ended}));
+            }
+            EXPECT_EQ(touching.count(pair), 0u);
+            spawn();
+            ASSERT_EQ(&*projectile, address) << "the new one has another address";
+        }
+        world.removeCollisionObject(&*projectile);
+        world.removeCollisionObject(&target);
+    }
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ public:
     std::vector<std::string> tick() {
         physics.world.performDiscreteCollisionDetection();
         std::vector<std::string> events;
-        scanContacts(
-            physics.dispatcher, pairsLastUpdate,
+        pairsLastUpdate.scan(
+            physics.dispatcher,
             [&](btCollisionObject* a, btCollisionObject* b) {
                 events.push_back("collision " + names[a] + " " + names[b]);
                 collisionEvent(a, b);

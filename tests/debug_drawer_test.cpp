@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_scene.h"
+#include "physics_world.h"
 
 namespace {
 
@@ -124,28 +125,54 @@ TEST_F(ColliderLines, ContactPointIsDrawnAsItsNormal) {
     EXPECT_EQ(recorder.lines[1].second, btVector3(1, 2, 3));
 }
 
-// Poses of the two dynamic bodies after every tick of a run.
-std::vector<btTransform> run(int ticks, bool switchMidway) {
-    pairsLastUpdate.clear();
-    drawColliders = true;
-    initPhysics();
+// A ball resting on a floor, free to fall asleep, in a world whose drawer the "c" key switches
+// and which is drawn every tick: its pose and activation state after every tick. Bullet reads the
+// drawer's mode on every step (one bit of it keeps every body awake), so this is where a drawer
+// that changed the simulation would show. The demo's own bodies never sleep and could not show it.
+struct SleeperRun {
     std::vector<btTransform> poses;
+    std::vector<int> states;
+};
+
+SleeperRun runSleeper(int ticks, bool pressC) {
+    PhysicsWorld physics;
+    btBoxShape floorShape({5, 0.5f, 5});
+    btSphereShape ballShape(0.5f);
+    btRigidBody floor(0, nullptr, &floorShape);
+    btRigidBody ball(1, nullptr, &ballShape);
+    ball.getWorldTransform().setOrigin({0, 1.2f, 0});
+    physics.world.addRigidBody(&floor);
+    physics.world.addRigidBody(&ball);
+
+    RecordingDrawer drawer;
+    DebugDrawer* const sceneDrawer = debugDrawer;
+    debugDrawer = &drawer;
+    drawer.setDebugMode(collidersDebugMode);
+    drawColliders = true;
+    physics.world.setDebugDrawer(&drawer);
+
+    SleeperRun run;
     for (int tick = 0; tick < ticks; ++tick) {
-        if (switchMidway && tick % 50 == 0) keyboardCallback('c', 0, 0);
-        advanceSimulation();
-        poses.push_back(sphereRigidBody->getWorldTransform());
-        poses.push_back(boxRigidBody->getWorldTransform());
+        if (pressC && tick % 50 == 0) keyboardCallback('c', 0, 0);
+        physics.world.stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
+        physics.world.debugDrawWorld();
+        run.poses.push_back(ball.getWorldTransform());
+        run.states.push_back(ball.getActivationState());
     }
-    cleanUp();
-    return poses;
+    debugDrawer = sceneDrawer;
+    physics.world.removeRigidBody(&ball);
+    physics.world.removeRigidBody(&floor);
+    return run;
 }
 
 TEST(ColliderDrawing, NeverChangesTheSimulation) {
-    const std::vector<btTransform> steady = run(400, false);
-    const std::vector<btTransform> switched = run(400, true);
-    ASSERT_EQ(steady.size(), switched.size());
-    for (size_t i = 0; i < steady.size(); ++i) {
-        ASSERT_TRUE(steady[i] == switched[i]) << "pose " << i << " differs";
+    const SleeperRun steady = runSleeper(400, false);
+    const SleeperRun switched = runSleeper(400, true);
+    ASSERT_EQ(steady.states.back(), ISLAND_SLEEPING) << "the ball never fell asleep";
+    EXPECT_EQ(steady.states, switched.states);
+    ASSERT_EQ(steady.poses.size(), switched.poses.size());
+    for (size_t i = 0; i < steady.poses.size(); ++i) {
+        ASSERT_TRUE(steady.poses[i] == switched.poses[i]) << "pose " << i << " differs";
     }
 }
 

@@ -60,6 +60,7 @@ std::size_t BodyPairSet::count(const BodyPair& pair) const {
 
 void BodyPairSet::clear() {
     touching.clear();
+    removed.clear();
     pairCount = 0;
     std::fill(slots.begin(), slots.end(), Slot{});
     used = 0;
@@ -84,6 +85,8 @@ void BodyPairSet::beginScan(int manifoldCount) {
     changed.clear();
     arrivals.clear();
     departures.clear();
+    removed.clear();
+    reported = 0;
     const std::size_t newcomers = static_cast<std::size_t>(manifoldCount);
     if ((used + newcomers) * 4 <= slots.size() * 3) {
         return;
@@ -190,11 +193,11 @@ void BodyPairSet::changeBy(const Touch& touch, int change, bool collectArrivals)
     }
 }
 
-// The collision handler of arrivals[reported] changed the dispatcher's list: removing an object
+// The collision handler of arrivals[handled] changed the dispatcher's list: removing an object
 // releases its manifolds, and the list moves others into the freed places. A released manifold is
 // dropped from this tick unless it has had its collision event, and the comparison is made again.
 // A handler creates no manifold; collision detection alone does, during a step.
-void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t reported) {
+void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t handled) {
     const std::less<const btPersistentManifold*> less;
     liveManifolds.clear();
     for (int i = 0; i < contacts.getNumManifolds(); ++i) {
@@ -205,13 +208,13 @@ void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t reported) {
         return !std::binary_search(liveManifolds.begin(), liveManifolds.end(), manifold, less);
     };
     auto reportedAlready = [&](const btPersistentManifold* manifold) {
-        for (std::size_t k = 0; k <= reported; ++k) {
+        for (std::size_t k = 0; k <= handled; ++k) {
             if (arrivals[k].manifold == manifold) return true;
         }
         return false;
     };
 
-    for (std::size_t k = reported + 1; k < arrivals.size(); ++k) {
+    for (std::size_t k = handled + 1; k < arrivals.size(); ++k) {
         if (arrivals[k].manifold != nullptr && released(arrivals[k].manifold)) {
             arrivals[k].manifold = nullptr;
         }
@@ -230,11 +233,72 @@ void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t reported) {
     compare(false);
 }
 
-// pairs holds the previous tick's pairs until the scan ends, so handlers can still ask it.
-void scanContacts(btDispatcher& contacts, BodyPairSet& pairs, const ContactEvent& onCollision,
-                  const ContactEvent& onSeparation) {
+bool BodyPairSet::namesRemoved(const BodyPair& pair) const {
+    for (const btCollisionObject* object : removed) {
+        if (pair.first == object || pair.second == object) return true;
+    }
+    return false;
+}
+
+// Takes object's manifolds out of the set's tick; adds each pair left with none to ended, if given.
+void BodyPairSet::dropTouches(const btCollisionObject* object, std::vector<BodyPair>* ended) {
+    const auto names = [object](const Touch& touch) {
+        return touch.pair.first == object || touch.pair.second == object;
+    };
+    touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                  [&](const Touch& touch) {
+                                      if (!names(touch)) return false;
+                                      Slot& slot = slots[find(touch.pair)];
+                                      if (--slot.manifolds == 0) {
+                                          --pairCount;
+                                          if (ended != nullptr) ended->push_back(touch.pair);
+                                      }
+                                      return true;
+                                  }),
+                   touching.end());
+}
+
+void BodyPairSet::removeObject(const btCollisionObject* object, const ContactEvent& onSeparation) {
+    // Removal is rare, and a handler called below may remove another object: storage of its own.
+    std::vector<BodyPair> endedNow;
+    if (!scanning) {
+        dropTouches(object, &endedNow);
+    } else {
+        // The set keeps the previous tick until the scan ends, which drops object's pairs then.
+        auto names = [object](const BodyPair& pair) {
+            return pair.first == object || pair.second == object;
+        };
+        for (const Touch& touch : touching) {
+            if (names(touch.pair)) endedNow.push_back(touch.pair);
+        }
+        for (std::size_t k = 0; k < reported; ++k) {
+            const Arrival& arrival = arrivals[k];
+            const BodyPair pair = makeBodyPair(arrival.body0, arrival.body1);
+            if (arrival.manifold != nullptr && names(pair)) endedNow.push_back(pair);
+        }
+        // Departures already listed are raised by the scan itself.
+        endedNow.erase(std::remove_if(endedNow.begin(), endedNow.end(),
+                                      [&](const BodyPair& pair) {
+                                          return std::binary_search(departures.begin(),
+                                                                    departures.end(), pair);
+                                      }),
+                       endedNow.end());
+        removed.push_back(object);
+    }
+    std::sort(endedNow.begin(), endedNow.end());
+    endedNow.erase(std::unique(endedNow.begin(), endedNow.end()), endedNow.end());
+    for (const BodyPair& pair : endedNow) {
+        onSeparation(const_cast<btCollisionObject*>(pair.first),
+                     const_cast<btCollisionObject*>(pair.second));
+    }
+}
+
+// The set holds the previous tick's pairs until the scan ends, so handlers can still ask it.
+void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
+                       const ContactEvent& onSeparation) {
     const int manifoldCount = contacts.getNumManifolds();
-    pairs.beginScan(manifoldCount);
+    beginScan(manifoldCount);
+    scanning = true;
 
     // Collect first, then act: a handler may remove an object, which releases its manifolds and
     // reorders the dispatcher's list under the scan.
@@ -244,47 +308,58 @@ void scanContacts(btDispatcher& contacts, BodyPairSet& pairs, const ContactEvent
         }
         const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
         if (manifold->getNumContacts() > 0) {
-            pairs.nextTouching.push_back(
+            nextTouching.push_back(
                 {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
         }
     }
-    pairs.compare(true);
+    compare(true);
 
-    for (std::size_t k = 0; k < pairs.arrivals.size(); ++k) {
-        const BodyPairSet::Arrival arrival = pairs.arrivals[k];
-        if (arrival.manifold == nullptr) {
+    for (std::size_t k = 0; k < arrivals.size(); ++k) {
+        Arrival& arrival = arrivals[k];
+        if (arrival.manifold == nullptr) continue;
+        if (!removed.empty() && namesRemoved(makeBodyPair(arrival.body0, arrival.body1))) {
+            arrival.manifold = nullptr;
             continue;
         }
+        reported = k + 1;
+        btCollisionObject* const body0 = arrival.body0;
+        btCollisionObject* const body1 = arrival.body1;
         const int listed = contacts.getNumManifolds();
-        onCollision(arrival.body0, arrival.body1);
-        if (contacts.getNumManifolds() != listed) {
-            pairs.forgetReleased(contacts, k);
-        }
+        onCollision(body0, body1);
+        if (contacts.getNumManifolds() != listed) forgetReleased(contacts, k);
     }
+    reported = arrivals.size();
 
-    // A pair that touched and whose every manifold has gone has separated.
-    for (const std::uint32_t i : pairs.changed) {
-        const BodyPairSet::Slot& slot = pairs.slots[i];
-        if (slot.manifolds > 0 && slot.manifolds + slot.change == 0) {
-            pairs.departures.push_back(slot.pair);
+    // A pair that touched and whose every manifold has gone has separated, unless removeObject()
+    // has ended it already.
+    for (const std::uint32_t i : changed) {
+        const Slot& slot = slots[i];
+        if (slot.manifolds > 0 && slot.manifolds + slot.change == 0 &&
+            (removed.empty() || !namesRemoved(slot.pair))) {
+            departures.push_back(slot.pair);
         }
     }
-    std::sort(pairs.departures.begin(), pairs.departures.end());
-    for (const BodyPair& pair : pairs.departures) {
+    std::sort(departures.begin(), departures.end());
+    for (const BodyPair& pair : departures) {
         onSeparation(const_cast<btCollisionObject*>(pair.first),
                      const_cast<btCollisionObject*>(pair.second));
     }
 
     // The pairs of this tick replace the previous ones.
-    for (const std::uint32_t i : pairs.changed) {
-        BodyPairSet::Slot& slot = pairs.slots[i];
+    for (const std::uint32_t i : changed) {
+        Slot& slot = slots[i];
         const bool touchedBefore = slot.manifolds > 0;
         slot.manifolds += slot.change;
         if (touchedBefore && slot.manifolds == 0) {
-            --pairs.pairCount;
+            --pairCount;
         } else if (!touchedBefore && slot.manifolds > 0) {
-            ++pairs.pairCount;
+            ++pairCount;
         }
     }
-    pairs.touching.swap(pairs.nextTouching);
+    touching.swap(nextTouching);
+    // Pairs that removeObject() ended during the scan, whose separations it has raised.
+    for (const btCollisionObject* object : removed) {
+        dropTouches(object, nullptr);
+    }
+    scanning = false;
 }

@@ -24,26 +24,40 @@ bool operator==(const BodyPair& a, const BodyPair& b);
 
 using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>;
 
-class BodyPairSet;
-
-// Compares the pairs that touch now with previousPairs, then replaces them. Every manifold that
-// holds contacts when the scan starts counts, except one that a handler's removal of an object
-// releases before the manifold's own collision event, if it has one, is raised: such a manifold
-// is neither reported nor remembered.
-// onCollision gets each new pair once per manifold, in the manifold's own order of objects,
-// following the dispatcher's list; then onSeparation gets each vanished pair, in pair order.
-void scanContacts(btDispatcher& contacts, BodyPairSet& previousPairs,
-                  const ContactEvent& onCollision, const ContactEvent& onSeparation);
-
-// The set of pairs that touched at one tick, as the scan leaves it.
+// The pairs that touched at the last scan, and the scan that brings them up to date. Keep one
+// between ticks and call scan() after every step.
 //
-// The dispatcher keeps its manifolds in a list that changes little from one tick to the next, so
-// the scan walks this tick's touching manifolds beside the previous tick's, in list order, and
-// only where the two differ does it consult a hash table of how many touching manifolds each pair
-// has. A settled world therefore costs two sequential walks and no allocation.
+// What the handlers receive:
+// - onCollision(a, b): a and b began touching. Raised once for each manifold of a new pair, in
+//   the dispatcher's list order, with the manifold's own order of objects. Both objects exist.
+// - onSeparation(a, b): a and b stopped touching, lower address first. Raised after the tick's
+//   collisions, in pair order. One of the two may no longer exist: an object that was destroyed
+//   without removeObject() separates from its partners at the next scan. Compare such an object
+//   by address; never read or write through it.
+//
+// What a handler may do: remove and destroy objects, and call removeObject(); a manifold released
+// before its collision is raised is then neither reported nor remembered. It must not start
+// another scan, nor step the world.
+//
+// Destroying an object: call removeObject() when you take it out of the world, before you delete
+// it. Otherwise its pairs stay in the set until the next scan, and a new object that the
+// allocator places at the same address, touching the same partner, would continue the old pair:
+// its collision and the old pair's separation would both be lost.
 class BodyPairSet {
 public:
-    // 1 if the pair is in the set, else 0.
+    // Compares the pairs that touch now, as the dispatcher's manifolds with contact points show,
+    // with the set, raises the events, and makes this tick's pairs the set.
+    void scan(btDispatcher& contacts, const ContactEvent& onCollision,
+              const ContactEvent& onSeparation);
+
+    // Ends every pair of object at once: onSeparation is raised for each, in pair order, before
+    // this returns, while object still exists. These are the pairs that touched at the last scan
+    // and, when called from a handler, those whose collision the scan under way has raised; none
+    // of them is raised again. The scan under way raises no further collision for object. Takes
+    // time in proportion to the number of touching manifolds.
+    void removeObject(const btCollisionObject* object, const ContactEvent& onSeparation);
+
+    // 1 if the pair is in the set, else 0. During a scan, the set is the previous tick's.
     std::size_t count(const BodyPair& pair) const;
     std::size_t size() const {
         return pairCount;
@@ -54,7 +68,10 @@ public:
     void clear();
 
 private:
-    friend void scanContacts(btDispatcher&, BodyPairSet&, const ContactEvent&, const ContactEvent&);
+    // The dispatcher keeps its manifolds in a list that changes little from one tick to the next,
+    // so the scan walks this tick's touching manifolds beside the previous tick's, in list order,
+    // and only where the two differ does it consult a hash table of how many touching manifolds
+    // each pair has. A settled world therefore costs two sequential walks and no allocation.
 
     // A touching manifold and its pair.
     struct Touch {
@@ -83,7 +100,9 @@ private:
     void beginScan(int manifoldCount);
     void compare(bool collectArrivals);
     void changeBy(const Touch& touch, int change, bool collectArrivals);
-    void forgetReleased(btDispatcher& contacts, std::size_t reported);
+    void forgetReleased(btDispatcher& contacts, std::size_t handled);
+    bool namesRemoved(const BodyPair& pair) const;
+    void dropTouches(const btCollisionObject* object, std::vector<BodyPair>* ended);
 
     std::vector<Touch> touching;  // the touching manifolds of the set's tick, in list order
     std::size_t pairCount = 0;
@@ -93,10 +112,13 @@ private:
     std::uint64_t scans = 0;
 
     // The scan's working storage, kept from tick to tick.
+    bool scanning = false;
+    std::size_t reported = 0;  // arrivals whose collision has been raised, or is being raised
     std::vector<Touch> nextTouching;
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
     std::vector<BodyPair> departures;
     std::vector<Slot> spareSlots;
     std::vector<const btPersistentManifold*> liveManifolds;
+    std::vector<const btCollisionObject*> removed;  // by removeObject() during the scan
 };

@@ -8,7 +8,7 @@
 BodyPairSet pairsLastUpdate;
 
 void checkForCollisionEvents() {
-    scanContacts(*dispatcher, pairsLastUpdate, collisionEvent, separationEvent);
+    pairsLastUpdate.scan(*dispatcher, collisionEvent, separationEvent);
 }
 
 namespace {
