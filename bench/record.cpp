@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "x_session.h"
+#include "child_process.h"
+#include "virtual_display.h"
+#include "x_client.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (ballX) {
-            if (const auto ball = centreOfShade(image, sphereColour)) {
+            if (const auto ball = centreOfShade(image, sphereMaterialDiffuse)) {
                 const double distance = std::hypot(ball->x - *ballX, ball->y - *ballY);
                 if (distance < nearestDistance) {
                     nearestDistance = distance;

@@ -1,5 +1,6 @@
 // Prints the demo's timeline as the clock runs it: every contact that begins or ends, and when the
 // explosion fires. Headless; the same scene, clock step and contact scan as the program.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -25,10 +26,25 @@ void report(const char* what, const btCollisionObject* a, const btCollisionObjec
                 nameOf(b));
 }
 
+// A tick count, written as a plain decimal number within reason.
+bool parseTicks(const char* text, int& ticks) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 1000000) return false;
+    ticks = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
+    int ticks = 600;
+    if (argc > 2 || (argc == 2 && !parseTicks(argv[1], ticks))) {
+        std::fprintf(stderr, "usage: %s [TICKS]  (a whole number from 1 to 1000000, default 600)\n",
+                     argv[0]);
+        return 2;
+    }
     initPhysics();
     names = {{sphereRigidBody, "ball"},
              {boxRigidBody, "box"},

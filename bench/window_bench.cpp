@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "x_session.h"
+#include "child_process.h"
+#include "virtual_display.h"
+#include "x_client.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ using AbuseTest = WindowTest;
 TEST_F(AbuseTest, EveryKeycode) {
     ASSERT_NO_FATAL_FAILURE(start());
     for (unsigned keycode = 8; keycode <= 255; ++keycode) {
-        x.typeKeycode(window, keycode);
+        x->typeKeycode(window, keycode);
     }
     ASSERT_TRUE(program->running());
     EXPECT_TRUE(drawsAt(400, 300));
@@ -24,8 +24,8 @@ TEST_F(AbuseTest, EveryKeycode) {
 
 TEST_F(AbuseTest, HeldKeysRepeating) {
     ASSERT_NO_FATAL_FAILURE(start());
-    x.holdKey(window, XK_x, 1500ms);
-    x.holdKey(window, XK_c, 1500ms);
+    x->holdKey(window, XK_x, 1500ms);
+    x->holdKey(window, XK_c, 1500ms);
     ASSERT_TRUE(program->running());
     EXPECT_TRUE(drawsAt(400, 300));
 }
@@ -33,7 +33,7 @@ TEST_F(AbuseTest, HeldKeysRepeating) {
 TEST_F(AbuseTest, ThousandsOfCPresses) {
     ASSERT_NO_FATAL_FAILURE(start());
     for (int i = 0; i < 2999; ++i) {
-        x.typeKey(window, XK_c);
+        x->typeKey(window, XK_c);
     }
     ASSERT_TRUE(program->running());
     // An odd number of presses leaves the outlines off; one more brings them back.
@@ -46,7 +46,7 @@ TEST_F(AbuseTest, RapidResizes) {
     const std::pair<int, int> sizes[] = {{350, 1},  {1, 350}, {1, 1}, {800, 600},
                                          {50, 700}, {700, 1}, {2, 2}, {350, 350}};
     for (int round = 0; round < 40; ++round) {
-        for (const auto& [width, height] : sizes) x.resize(window, width, height);
+        for (const auto& [width, height] : sizes) x->resize(window, width, height);
     }
     ASSERT_TRUE(program->running());
     EXPECT_TRUE(drawsAt(500, 400));
@@ -67,7 +67,7 @@ class CommandLine : public WindowTest, public ::testing::WithParamInterface<Argu
 TEST_P(CommandLine, KeepsRunningAndDrawing) {
     std::vector<std::string> args = GetParam().args;
     for (std::string& arg : args) {
-        if (arg == "DISPLAY") arg = display.name();
+        if (arg == "DISPLAY") arg = display->name();
     }
     ASSERT_NO_FATAL_FAILURE(start(args));
     EXPECT_TRUE(drawsAt(300, 300));
@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 // With no window manager the window of a program started iconic stays unmapped; shown, it draws.
 TEST_F(AbuseTest, StartedIconicItDrawsOnceShown) {
     launch({"-iconic"});
-    window = x.waitForAnyWindow(title);
+    window = x->waitForAnyWindow(title);
     ASSERT_NE(window, 0u) << "no window titled " << title;
     ASSERT_TRUE(program->running());
-    x.map(window);
-    EXPECT_TRUE(eventually([&] { return showsText(x.grab(window)); }));
+    x->map(window);
+    EXPECT_TRUE(eventually([&] { return showsText(x->grab(window)); }));
     EXPECT_TRUE(program->running());
 }
 
@@ -113,8 +113,8 @@ TEST(NoDisplay, ExitsWithFreeglutsMessageAndAFailureStatus) {
 }
 
 TEST_F(AbuseTest, FreeglutOptionWithoutItsValueIsRefusedByFreeglut) {
-    expectFreeglutRefusal({"-geometry"}, {"DISPLAY=" + display.name()}, "-geometry parameter");
-    expectFreeglutRefusal({"-display"}, {"DISPLAY=" + display.name()}, "-display parameter");
+    expectFreeglutRefusal({"-geometry"}, {"DISPLAY=" + display->name()}, "-geometry parameter");
+    expectFreeglutRefusal({"-display"}, {"DISPLAY=" + display->name()}, "-display parameter");
 }
 
 }  // namespace

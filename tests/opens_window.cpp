@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "child_process.h"
+#include "virtual_display.h"
+#include "x_client.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> environment;
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
         ChildProcess program(std::vector<std::string>(argv + first, argv + argc), environment,
                              ChildProcess::Options{});
         if (waitForDemoFrame(x) == 0) {
-            std::printf("no window titled \"%s\" showed its help text\n", demoWindowTitle);
+            std::printf("no window titled \"%s\" showed its help text\n", windowTitle);
             return 1;
         }
         if (!program.running()) {

@@ -1,5 +1,5 @@
-// What the window tests look for in a frame, and a fixture that starts the real program on a
-// virtual display of its own.
+// What the window tests look for in a frame, and a fixture that starts the real program, through
+// the test executable's launcher, on a virtual display of its own.
 #pragma once
 
 #include <sys/wait.h>
@@ -11,7 +11,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "x_session.h"
+#include "child_process.h"
+#include "launcher.h"
+#include "virtual_display.h"
+#include "x_client.h"
 
 template <typename Predicate>
 int countPixels(const Image& image, Predicate predicate) {
@@ -59,33 +62,48 @@ inline TextBlock findText(const Image& image) {
     return text;
 }
 
-// Starts the real program on a virtual display of its own. Helpers that can fail fatally are
-// called through ASSERT_NO_FATAL_FAILURE, so a test stops at the first thing that went wrong.
+// Starts the real program on a virtual display of its own. Nothing is started for a test that the
+// launcher cannot run here: it is skipped first. Helpers that can fail fatally are called through
+// ASSERT_NO_FATAL_FAILURE, so a test stops at the first thing that went wrong.
 class WindowTest : public ::testing::Test {
 protected:
-    static constexpr const char* title = demoWindowTitle;
+    const std::string title = windowTitle;
+
+    void SetUp() override {
+        if (const std::string why = launcher().unavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        display.emplace();
+        x.emplace(display->name());
+    }
+
+    void TearDown() override {
+        launcher().cleanUp();
+    }
 
     // Starts the program and waits until its window shows a drawn frame.
     void start(const std::vector<std::string>& args = {}) {
-        launch(args);
-        window = x.waitForWindow(title);
-        ASSERT_NE(window, 0u) << "no window titled " << title;
-        ASSERT_TRUE(eventually([&] { return showsText(x.grab(window)); }))
+        ASSERT_NO_FATAL_FAILURE(launchAndFindWindow(args));
+        ASSERT_TRUE(eventually([&] { return showsText(x->grab(window)); }, launcher().startTime()))
             << "the window never showed its help text";
     }
 
-    virtual void launch(const std::vector<std::string>& args) {
-        // In a sanitized build, the GL driver's own allocations, left when it is unloaded at exit,
-        // would count as leaks of the program; the headless suite checks the program's own.
-        program.emplace(
-            ZOVORE1_EXECUTABLE, args,
-            std::vector<std::string>{"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+    void launch(const std::vector<std::string>& args = {}) {
+        program.emplace(launcher().command(args), launcher().environment(display->name()),
+                        ChildProcess::Options{});
+    }
+
+    // Starts the program and waits until its window is viewable, drawn or not.
+    void launchAndFindWindow(const std::vector<std::string>& args = {}) {
+        launch(args);
+        window = x->waitForWindow(title, launcher().startTime());
+        ASSERT_NE(window, 0u) << "no window titled " << title;
     }
 
     // True once a frame drawn at this size shows the help text where it belongs: proof that the
     // program still reshapes and draws.
     bool drawsAt(int width, int height) {
-        x.resize(window, width, height);
+        x->resize(window, width, height);
         auto placed = [&](const Image& frame) {
             if (frame.width != width || frame.height != height) return false;
             const TextBlock text = findText(frame);
@@ -99,7 +117,7 @@ protected:
     template <typename Expectation>
     Image frameWhere(Expectation want, std::chrono::milliseconds timeout = 5s) {
         Image image;
-        eventually([&] { return want(image = x.grab(window)); }, timeout);
+        eventually([&] { return want(image = x->grab(window)); }, timeout);
         return image;
     }
 
@@ -107,25 +125,25 @@ protected:
     // program in the order they were typed, so this also proves every key typed before it has
     // been handled.
     ::testing::AssertionResult pressCUntilOutlines(bool on) {
-        x.typeKey(window, XK_c);
+        x->typeKey(window, XK_c);
         auto shown = [&] {
-            const int lines = countPixels(x.grab(window), isOutlineGreen);
+            const int lines = countPixels(x->grab(window), isOutlineGreen);
             return on ? lines > 100 : lines == 0;
         };
         // While keys wait to be handled, the frames may pass through either state.
-        if (eventually([&] { return shown() && x.waitForFrames(window, 3) && shown(); })) {
+        if (eventually([&] { return shown() && x->waitForFrames(window, 3) && shown(); })) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
                << "the outlines are not " << (on ? "on" : "off") << ": "
-               << countPixels(x.grab(window), isOutlineGreen) << " outline pixels";
+               << countPixels(x->grab(window), isOutlineGreen) << " outline pixels";
     }
 
     // Asks the window to close, as its title-bar button does, and expects the program to end
-    // within timeout with status 0. Call through ASSERT_NO_FATAL_FAILURE.
-    void closeEndsWithStatusZero(std::chrono::milliseconds timeout) {
-        x.requestClose(window);
-        const std::optional<int> status = program->waitForExit(timeout);
+    // in time with status 0. Call through ASSERT_NO_FATAL_FAILURE.
+    void closeEndsWithStatusZero() {
+        x->requestClose(window);
+        const std::optional<int> status = program->waitForExit(launcher().closeTime());
         ASSERT_TRUE(status.has_value()) << "still running after the close request";
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -137,12 +155,13 @@ protected:
         Image rest;
         const bool still = eventually(
             [&] {
-                const Image before = x.grab(window);
-                if (centreOfShade(before, sphereColour, 1) || centreOfShade(before, boxColour, 1)) {
+                const Image before = x->grab(window);
+                if (centreOfShade(before, sphereMaterialDiffuse, 1) ||
+                    centreOfShade(before, boxMaterialDiffuse, 1)) {
                     return false;
                 }
-                if (!x.waitForFrames(window, 3)) return false;
-                rest = x.grab(window);
+                if (!x->waitForFrames(window, 3)) return false;
+                rest = x->grab(window);
                 return pixelsUnlike(rest, before, 0) == 0;
             },
             timeout);
@@ -183,8 +202,9 @@ protected:
         return different;
     }
 
-    VirtualDisplay display;
-    XClient x{display.name()};
+    // Declared in the order they start: the program ends first, the display last.
+    std::optional<VirtualDisplay> display;
+    std::optional<XClient> x;
     std::optional<ChildProcess> program;
     Window window = 0;
 };

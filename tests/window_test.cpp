@@ -1,4 +1,6 @@
-// The real program in a real X window on a virtual display: what the user sees and does.
+// The Linux build in a real X window on a virtual display: what only this build is held to, or
+// only its window can show (its position, GLX, the exact font). The rest is in
+// demo_window_test.cpp.
 #include <cmath>
 #include <cstdlib>
 
@@ -11,8 +13,8 @@ namespace {
 
 TEST_F(WindowTest, OpensAtFixedSizeAndPositionWhateverGeometryIsGiven) {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "200x120+10+20"}));
-    EXPECT_EQ(x.title(window), title);
-    const Geometry g = x.geometry(window);
+    EXPECT_EQ(x->title(window), title);
+    const Geometry g = x->geometry(window);
     EXPECT_EQ(g.width, 350);
     EXPECT_EQ(g.height, 350);
     EXPECT_EQ(g.x, 100);
@@ -22,13 +24,13 @@ TEST_F(WindowTest, OpensAtFixedSizeAndPositionWhateverGeometryIsGiven) {
 
 TEST_F(WindowTest, IsDoubleBuffered) {
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(x.doubleBuffered(window));
+    EXPECT_TRUE(x->doubleBuffered(window));
 }
 
 TEST_F(WindowTest, ClearsToDarkGrey) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The top-right corner sees only the background from the fixed camera.
-    const Rgb corner = x.grab(window).at(345, 4);
+    const Rgb corner = x->grab(window).at(345, 4);
     EXPECT_NEAR(corner.r, 51, 1);
     EXPECT_NEAR(corner.g, 51, 1);
     EXPECT_NEAR(corner.b, 51, 1);
@@ -41,7 +43,7 @@ TEST_F(WindowTest, HelpTextStaysAtTheSameFractionsOfTheWindow) {
         const int width = size.first;
         const int height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        x.resize(window, width, height);
+        x->resize(window, width, height);
         // The lines start at 6 % from the left; their baselines lie 10 % and 14 % from the top.
         // The first line has no descenders, so its lowest row sits on its baseline.
         auto placed = [&](const Image& frame) {
@@ -64,66 +66,33 @@ TEST_F(WindowTest, HelpTextStaysAtTheSameFractionsOfTheWindow) {
 // three rows below its baseline.
 TEST_F(WindowTest, HelpTextIsSetInTheNineByFifteenFont) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const TextBlock text = findText(x.grab(window));
+    const TextBlock text = findText(x->grab(window));
     EXPECT_EQ(text.firstRight - text.left, 35 * 9 + 6);
     EXPECT_EQ(text.secondRight - text.left, 24 * 9 + 4);
     EXPECT_EQ(text.firstBottom - text.firstTop + 1, 10);
     EXPECT_EQ(text.secondBottom - text.secondTop + 1, 13);
 }
 
-TEST_F(WindowTest, DrawsEachSolidInItsColour) {
+// The harness sees a window that reaches past the screen's top-left corner: the part on the screen.
+TEST_F(WindowTest, IsSeenPartlyOffTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const Image image = x.grab(window);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, sphereColour); }), 200);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, boxColour); }), 200);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, floorColour); }), 5000);
-    EXPECT_GT(countPixels(image, [&](const Rgb& p) { return isShadeOf(p, platformColour); }), 200);
-}
-
-// Once the ball and the box have flown out of sight, about five seconds in, nothing in the view
-// moves: the floor, the platforms, their outlines and the text make the same picture every time.
-// It pins the camera, the projection, the light, the materials and the font at once.
-TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const Image rest = frameAtRest();
-    ASSERT_GT(rest.width, 0) << "the scene never came to rest";
-
-    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(writePpm(rest, restReference));
-        GTEST_SKIP() << "wrote " << restReference;
-    }
-    EXPECT_TRUE(likeRestReference(rest, "scene-at-rest-seen.ppm"));
-}
-
-TEST_F(WindowTest, LowerCaseCSwitchesTheColliderOutlines) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_GT(countPixels(x.grab(window), isOutlineGreen), 100) << "outlines are on at start";
-    EXPECT_TRUE(pressCUntilOutlines(false)) << "c switches them off";
-
-    // Neither shift+c nor any other key brings them back: c, pressed after them, does.
-    x.typeKey(window, XK_c, /*shift=*/true);
-    x.typeKey(window, XK_x);
-    x.typeKey(window, XK_space);
-    x.typeKey(window, XK_Return);
-    EXPECT_TRUE(pressCUntilOutlines(true)) << "only c switches them back on";
-
-    // Shift+c leaves them on: c, pressed after it, switches them off.
-    x.typeKey(window, XK_c, /*shift=*/true);
-    EXPECT_TRUE(pressCUntilOutlines(false)) << "shift+c left them on";
+    x->move(window, -100, -50);
+    ASSERT_TRUE(eventually([&] { return x->geometry(window).x == -100; })) << "never moved";
+    const Image part = x->grab(window);
+    EXPECT_EQ(part.width, 250);
+    EXPECT_EQ(part.height, 300);
+    // The top-right corner, background only, is now 100 pixels further left and 50 higher.
+    const Rgb corner = part.at(245, 0);
+    EXPECT_NEAR(corner.r, 51, 1);
 }
 
 TEST_F(WindowTest, SurvivesAOnePixelHighWindow) {
     ASSERT_NO_FATAL_FAILURE(start());
-    x.resize(window, 350, 1);
-    ASSERT_TRUE(x.waitForFrames(window, 3)) << "no frame drawn one pixel high";
+    x->resize(window, 350, 1);
+    ASSERT_TRUE(x->waitForFrames(window, 3)) << "no frame drawn one pixel high";
     ASSERT_TRUE(program->running());
     EXPECT_TRUE(drawsAt(350, 350));
     EXPECT_TRUE(program->running());
-}
-
-TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(closeEndsWithStatusZero(10s));
 }
 
 }  // namespace
