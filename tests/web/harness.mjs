@@ -1,0 +1,168 @@
+// What the web tests and the web benchmark share: the page served on a free port of 127.0.0.1,
+// Debian's Chromium driven by playwright-core, and the pictures it shows, read as the window
+// tests read the desktop's.
+import {readFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {extname, join, normalize} from 'node:path';
+import {inflateSync} from 'node:zlib';
+
+import {chromium} from 'playwright-core';
+
+const types = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.svg': 'image/svg+xml',
+};
+
+// Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1. Resolves to
+// {url, close}.
+export function serve(folder) {
+    const server = createServer((request, response) => {
+        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        const file = join(folder, path.endsWith('/') ? path + 'index.html' : path);
+        let body;
+        try {
+            if (!file.startsWith(folder + '/')) throw new Error('outside');
+            body = readFileSync(file);
+        } catch {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream'});
+        response.end(body);
+    });
+    return new Promise((resolve, reject) => {
+        server.on('error', reject);
+        server.listen(0, '127.0.0.1', () => {
+            const {port} = server.address();
+            resolve({
+                url: `http://127.0.0.1:${port}/`,
+                close: () => new Promise((done) => {
+                    server.closeAllConnections();
+                    server.close(done);
+                }),
+            });
+        });
+    });
+}
+
+// Debian's Chromium, headless, with nothing of its own reaching out: this network is closed.
+export function launchChromium(extraArgs = []) {
+    return chromium.launch({
+        executablePath: process.env.ZOVORE1_CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
+               '--disable-sync', '--no-first-run', '--disable-quic', ...extraArgs],
+        timeout: 60000,
+    });
+}
+
+// The clock's ticks and the frames shown so far, once the demo runs.
+export async function ticks(page) {
+    return page.evaluate(() => (window.Module && Module._zovore1Ticks ? Module._zovore1Ticks() : 0));
+}
+export async function frames(page) {
+    return page.evaluate(() => (window.Module && Module._zovore1Frames ? Module._zovore1Frames() : 0));
+}
+
+// Polls condition until it holds or timeout passes; resolves to its last value.
+export async function eventually(condition, timeout = 10000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        const value = await condition();
+        if (value || Date.now() > deadline) return value;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
+// A picture as {width, height, pixels}, pixels row by row from the top as [r, g, b].
+export function decodePng(png) {
+    let offset = 8;
+    let width = 0, height = 0, colourType = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const chunk = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = chunk.readUInt32BE(0);
+            height = chunk.readUInt32BE(4);
+            colourType = chunk[9];
+            if (chunk[8] !== 8 || chunk[12] !== 0 || (colourType !== 2 && colourType !== 6)) {
+                throw new Error('only 8-bit, non-interlaced RGB or RGBA pictures are read');
+            }
+        } else if (type === 'IDAT') {
+            data.push(chunk);
+        }
+        offset += 12 + length;
+    }
+    const channels = colourType === 6 ? 4 : 3;
+    const raw = inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const rows = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let x = 0; x < stride; ++x) {
+            const a = x >= channels ? rows[y * stride + x - channels] : 0;
+            const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+            const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+            let value = line[x];
+            if (filter === 1) value += a;
+            else if (filter === 2) value += b;
+            else if (filter === 3) value += (a + b) >> 1;
+            else if (filter === 4) {
+                const p = a + b - c;
+                const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+                value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            rows[y * stride + x] = value & 255;
+        }
+    }
+    const pixels = [];
+    for (let i = 0; i < rows.length; i += channels) pixels.push([rows[i], rows[i + 1], rows[i + 2]]);
+    return {width, height, pixels};
+}
+
+// A binary PPM picture (P6, 8 bits a channel), as the window tests keep their references.
+export function readPpm(path) {
+    const bytes = readFileSync(path);
+    const header = bytes.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    if (!header) throw new Error(`${path} is no 8-bit binary PPM picture`);
+    const width = Number(header[1]), height = Number(header[2]);
+    const start = header[0].length;
+    const pixels = [];
+    for (let i = 0; i < width * height; ++i) {
+        pixels.push([bytes[start + 3 * i], bytes[start + 3 * i + 1], bytes[start + 3 * i + 2]]);
+    }
+    return {width, height, pixels};
+}
+
+export function writePpm(image, path, writeFile) {
+    const header = Buffer.from(`P6\n${image.width} ${image.height}\n255\n`, 'latin1');
+    writeFile(path, Buffer.concat([header, Buffer.from(image.pixels.flat())]));
+}
+
+// How many pixels of two pictures of one size differ by more than tolerance in a channel.
+export function pixelsUnlike(a, b, tolerance) {
+    if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
+    let different = 0;
+    for (let i = 0; i < a.pixels.length; ++i) {
+        const p = a.pixels[i], q = b.pixels[i];
+        if (Math.max(Math.abs(p[0] - q[0]), Math.abs(p[1] - q[1]), Math.abs(p[2] - q[2])) > tolerance) {
+            ++different;
+        }
+    }
+    return different;
+}
+
+// A collider line: lit green with no red or blue beyond the ambient term, as the window tests
+// judge it.
+export function outlinePixels(image) {
+    return image.pixels.filter(([r, g, b]) => g > 100 && r < 40 && b < 40).length;
+}
+
+// The canvas as the page shows it.
+export async function canvasPicture(page) {
+    return decodePng(await page.locator('canvas').screenshot());
+}

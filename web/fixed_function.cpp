@@ -1,0 +1,203 @@
+// Fixed-function lighting and immediate mode over Emscripten's GL emulation: every vertex is lit
+// here as the desktop pipeline lights it (per vertex, a positional light, the current normal),
+// and the emulation, with its own lighting left off, draws the colours.
+#include "fixed_function.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "web_math.h"
+
+namespace {
+
+struct FixedFunction {
+    bool lighting = false;
+    bool light0 = false;
+    bool normalize = false;
+    // OpenGL's defaults, until the program sets them.
+    Vec4 lightDiffuse{1, 1, 1, 1};
+    Vec4 lightPosition{0, 0, 1, 0};  // in eye coordinates
+    Vec4 materialDiffuse{0.8f, 0.8f, 0.8f, 1};
+    Vec3 normal{0, 0, 1};
+    Vec4 colour{1, 1, 1, 1};
+};
+
+FixedFunction state;
+
+// The primitive under way between zovore1Begin and zovore1End.
+GLenum mode = 0;
+Matrix modelView;
+Vec3 eyeNormal;
+
+// Lit collider lines waiting to be drawn: eye-space position and colour of every vertex.
+std::vector<float> lines;
+
+int ticks = 0;
+int frames = 0;
+
+}  // namespace
+
+Vec4 litColour(const Vec3& eyePosition, const Vec3& normalInEye) {
+    if (!state.lighting) return state.colour;
+    Vec3 n = normalInEye;
+    if (state.normalize) n = normalized(n);
+    // The scene's ambient light (0.2) on the default ambient material (0.2).
+    Vec3 rgb{0.04f, 0.04f, 0.04f};
+    if (state.light0) {
+        const Vec4& p = state.lightPosition;
+        const Vec3 toLight = p.w != 0
+                                 ? normalized(Vec3{p.x / p.w, p.y / p.w, p.z / p.w} - eyePosition)
+                                 : normalized(Vec3{p.x, p.y, p.z});
+        const float lambert = std::max(dot(n, toLight), 0.0f);
+        rgb.x += lambert * state.lightDiffuse.x * state.materialDiffuse.x;
+        rgb.y += lambert * state.lightDiffuse.y * state.materialDiffuse.y;
+        rgb.z += lambert * state.lightDiffuse.z * state.materialDiffuse.z;
+    }
+    auto clamp = [](float c) { return std::min(std::max(c, 0.0f), 1.0f); };
+    return {clamp(rgb.x), clamp(rgb.y), clamp(rgb.z), clamp(state.materialDiffuse.w)};
+}
+
+void flushLines() {
+    if (lines.empty()) return;
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_LINES);
+    for (std::size_t i = 0; i < lines.size(); i += 7) {
+        glColor4f(lines[i + 3], lines[i + 4], lines[i + 5], lines[i + 6]);
+        glVertex3f(lines[i], lines[i + 1], lines[i + 2]);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrixMode));
+    lines.clear();
+}
+
+void zovore1Enable(GLenum capability) {
+    switch (capability) {
+        case GL_LIGHTING:
+            state.lighting = true;
+            break;
+        case GL_LIGHT0:
+            state.light0 = true;
+            break;
+        case GL_NORMALIZE:
+            state.normalize = true;
+            break;
+        default:
+            glEnable(capability);
+    }
+}
+
+void zovore1Disable(GLenum capability) {
+    switch (capability) {
+        case GL_LIGHTING:
+            state.lighting = false;
+            break;
+        case GL_LIGHT0:
+            state.light0 = false;
+            break;
+        case GL_NORMALIZE:
+            state.normalize = false;
+            break;
+        default:
+            glDisable(capability);
+    }
+}
+
+void zovore1Lightfv(GLenum light, GLenum name, const GLfloat* v) {
+    if (light != GL_LIGHT0) return;
+    if (name == GL_DIFFUSE) state.lightDiffuse = {v[0], v[1], v[2], v[3]};
+    // A position is fixed in eye coordinates by the model-view matrix of the moment.
+    if (name == GL_POSITION) {
+        state.lightPosition = currentMatrix(GL_MODELVIEW_MATRIX) * Vec4{v[0], v[1], v[2], v[3]};
+    }
+}
+
+void zovore1Materialfv(GLenum face, GLenum name, const GLfloat* v) {
+    if ((face == GL_FRONT || face == GL_FRONT_AND_BACK) &&
+        (name == GL_DIFFUSE || name == GL_AMBIENT_AND_DIFFUSE)) {
+        state.materialDiffuse = {v[0], v[1], v[2], v[3]};
+    }
+}
+
+void zovore1Normal3f(GLfloat x, GLfloat y, GLfloat z) {
+    state.normal = {x, y, z};
+    if (mode != 0) eyeNormal = normalMatrix(modelView) * state.normal;
+}
+
+void zovore1Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    state.colour = {r, g, b, a};
+}
+
+void zovore1Begin(GLenum primitive) {
+    mode = primitive;
+    modelView = currentMatrix(GL_MODELVIEW_MATRIX);
+    eyeNormal = normalMatrix(modelView) * state.normal;
+    if (mode != GL_LINES) {
+        flushLines();
+        glBegin(mode);
+    }
+}
+
+void zovore1Vertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    const Vec4 p = modelView * Vec4{x, y, z, 1};
+    const Vec3 eye{p.x / p.w, p.y / p.w, p.z / p.w};
+    const Vec4 c = litColour(eye, eyeNormal);
+    if (mode == GL_LINES) {
+        lines.insert(lines.end(), {eye.x, eye.y, eye.z, c.x, c.y, c.z, c.w});
+    } else {
+        glColor4f(c.x, c.y, c.z, c.w);
+        glVertex3f(x, y, z);
+    }
+}
+
+void zovore1End() {
+    if (mode != GL_LINES) glEnd();
+    mode = 0;
+}
+
+void zovore1SwapBuffers() {
+    flushLines();
+    ++frames;
+    glutSwapBuffers();
+}
+
+void zovore1TimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
+    // The clock re-arms itself once per tick.
+    ++ticks;
+    glutTimerFunc(milliseconds, callback, value);
+}
+
+// Emscripten's gluLookAt passes its arguments on in the wrong order and leaves the matrix as it
+// was; this is the desktop's.
+void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY,
+               GLdouble centreZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
+    const Vec3 forward =
+        normalized(Vec3{static_cast<float>(centreX - eyeX), static_cast<float>(centreY - eyeY),
+                        static_cast<float>(centreZ - eyeZ)});
+    const Vec3 side = normalized(cross(
+        forward, Vec3{static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)}));
+    const Vec3 up = cross(side, forward);
+    const GLfloat m[16] = {side.x, up.x, -forward.x, 0, side.y, up.y, -forward.y, 0,
+                           side.z, up.z, -forward.z, 0, 0,      0,    0,          1};
+    glMultMatrixf(m);
+    glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY),
+                 static_cast<GLfloat>(-eyeZ));
+}
+
+extern "C" {
+
+// For the page's tests and benchmark: the clock's ticks and the frames shown so far.
+EMSCRIPTEN_KEEPALIVE int zovore1Ticks() {
+    return ticks;
+}
+EMSCRIPTEN_KEEPALIVE int zovore1Frames() {
+    return frames;
+}
+}
