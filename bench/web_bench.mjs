@@ -29,8 +29,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Ticks and frames a second over seconds of running.
 async function rates(page, seconds) {
-    const read = () => page.evaluate(() => [Module._zovore1Ticks(), Module._zovore1Frames(),
-                                            performance.now()]);
+    const read = () => page.evaluate(() => [zovore1.ticks(), zovore1.frames(), performance.now()]);
     const [t0, f0, ms0] = await read();
     await pause(seconds * 1000);
     const [t1, f1, ms1] = await read();
@@ -46,7 +45,7 @@ try {
         const page = await browser.newPage();
         await page.goto(server.url);
         const first = await (await page.waitForFunction(
-            () => window.Module?.calledRun && Module._zovore1Frames() > 0 && performance.now(),
+            () => window.zovore1 && zovore1.frames() > 0 && performance.now(),
             null, {polling: 'raf', timeout: 30000})).jsonValue();
         await pause(1000);
         const [framesOn, ticksOn] = await rates(page, 5);

@@ -44,6 +44,10 @@
     window.Module = {
         canvas: canvas,
         onAbort: (what) => cannotRun('The demo stopped: ' + what),
+        // Once it runs: how many clock ticks and frames so far, for tests and measurements.
+        onRuntimeInitialized: () => {
+            window.zovore1 = {ticks: Module._zovore1Ticks, frames: Module._zovore1Frames};
+        },
     };
     const demo = document.createElement('script');
     demo.src = 'zovore1.js';

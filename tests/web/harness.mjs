@@ -59,10 +59,10 @@ export function launchChromium(extraArgs = []) {
 
 // The clock's ticks and the frames shown so far, once the demo runs.
 export async function ticks(page) {
-    return page.evaluate(() => (window.Module?.calledRun ? Module._zovore1Ticks() : 0));
+    return page.evaluate(() => (window.zovore1 ? zovore1.ticks() : 0));
 }
 export async function frames(page) {
-    return page.evaluate(() => (window.Module?.calledRun ? Module._zovore1Frames() : 0));
+    return page.evaluate(() => (window.zovore1 ? zovore1.frames() : 0));
 }
 
 // Polls condition until it holds or timeout passes; resolves to its last value.
