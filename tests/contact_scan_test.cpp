@@ -169,6 +169,69 @@ std::vector<Event> expectedEvents(ScriptedContacts& contacts, std::set<BodyPair>
     return events;
 }
 
+// A random script of a manifold list's life: its objects, and each step's edits to the list as
+// Bullet makes them: manifolds released (the last one takes the place), touching or parting in
+// place, and new ones appended.
+class Churn {
+public:
+    Churn(unsigned seed, std::size_t objectCount) : objects(objectCount), random(seed) {}
+
+    bool chance(unsigned inEvery) {
+        return random() % inEvery == 0;
+    }
+    const btCollisionObject* anyObject() {
+        return &objects[random() % objects.size()];
+    }
+
+    // One step's edits, with newManifolds new ones, the first hubLinks of them of hub.
+    void step(ScriptedContacts& contacts, int newManifolds, const btCollisionObject* hub = nullptr,
+              int hubLinks = 0) {
+        for (std::size_t i = 0; i < contacts.size();) {
+            if (chance(8)) {
+                contacts.release(i);
+                continue;  // the last manifold now stands here
+            }
+            if (chance(5)) {
+                if (contacts[i].getNumContacts() == 0) {
+                    contacts.touch(i);
+                } else {
+                    contacts.part(i);
+                }
+            }
+            ++i;
+        }
+        for (int n = 0; n < newManifolds; ++n) {
+            const btCollisionObject* a = n < hubLinks ? hub : anyObject();
+            const btCollisionObject* b = anyObject();
+            if (a != b) contacts.add(a, b, !chance(3));
+        }
+    }
+
+    // Whether the set holds what the plain set holds: its size, and every pair of objects.
+    ::testing::AssertionResult holdsTheSamePairs(const BodyPairSet& pairs,
+                                                 const std::set<BodyPair>& plain) const {
+        if (pairs.size() != plain.size()) {
+            return ::testing::AssertionFailure()
+                   << "size " << pairs.size() << ", not " << plain.size();
+        }
+        for (const btCollisionObject& a : objects) {
+            for (const btCollisionObject& b : objects) {
+                const BodyPair pair = makeBodyPair(&a, &b);
+                if (&a != &b && pairs.count(pair) != plain.count(pair)) {
+                    return ::testing::AssertionFailure() << "count " << pairs.count(pair)
+                                                         << " of a pair, not " << plain.count(pair);
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<btCollisionObject> objects;
+
+private:
+    std::mt19937 random;
+};
+
 struct ChurnCase {
     unsigned seed;
     std::size_t objects;
@@ -188,45 +251,15 @@ class ContactScanChurn : public ::testing::TestWithParam<ChurnCase> {};
 // count of every pair of objects must stay those of the plain set.
 TEST_P(ContactScanChurn, AgreesWithAnOrderedSetTickByTick) {
     const ChurnCase& c = GetParam();
-    std::mt19937 random(c.seed);
-    auto chance = [&](unsigned inEvery) { return random() % inEvery == 0; };
-    std::vector<btCollisionObject> objects(c.objects);
-    auto anyObject = [&]() -> const btCollisionObject* { return &objects[random() % c.objects]; };
-
+    Churn churn(c.seed, c.objects);
     ScriptedContacts contacts;
     BodyPairSet pairs;
     std::set<BodyPair> previous;
     for (int tick = 0; tick < c.ticks; ++tick) {
-        for (std::size_t i = 0; i < contacts.size();) {
-            if (chance(8)) {
-                contacts.release(i);
-                continue;  // the last manifold now stands here
-            }
-            if (chance(5)) {
-                if (contacts[i].getNumContacts() == 0) {
-                    contacts.touch(i);
-                } else {
-                    contacts.part(i);
-                }
-            }
-            ++i;
-        }
-        for (int n = 0; n < c.newPerTick; ++n) {
-            const btCollisionObject* a = anyObject();
-            const btCollisionObject* b = anyObject();
-            if (a != b) contacts.add(a, b, !chance(3));
-        }
-
+        churn.step(contacts, c.newPerTick);
         const std::vector<Event> events = scan(contacts, pairs);
         ASSERT_EQ(events, expectedEvents(contacts, previous)) << "tick " << tick;
-        ASSERT_EQ(pairs.size(), previous.size()) << "tick " << tick;
-        for (const btCollisionObject& a : objects) {
-            for (const btCollisionObject& b : objects) {
-                if (&a == &b) continue;
-                const BodyPair pair = makeBodyPair(&a, &b);
-                ASSERT_EQ(pairs.count(pair), previous.count(pair)) << "tick " << tick;
-            }
-        }
+        ASSERT_TRUE(churn.holdsTheSamePairs(pairs, previous)) << "tick " << tick;
     }
 }
 
@@ -367,11 +400,8 @@ class ContactScanRemovals : public ::testing::TestWithParam<RemovalCase> {};
 // ticks. Every tick's events, size and count of every pair must stay those of the plain answer.
 TEST_P(ContactScanRemovals, AgreesWithThePlainAnswerTickByTick) {
     const RemovalCase& c = GetParam();
-    std::mt19937 random(c.seed);
-    auto chance = [&](unsigned inEvery) { return random() % inEvery == 0; };
-    std::vector<btCollisionObject> objects(c.objects);
-    const btCollisionObject* hub = &objects[0];
-    auto anyObject = [&]() -> const btCollisionObject* { return &objects[random() % c.objects]; };
+    Churn churn(c.seed, c.objects);
+    const btCollisionObject* hub = &churn.objects[0];
 
     ScriptedContacts contacts;
     BodyPairSet pairs;
@@ -382,8 +412,8 @@ TEST_P(ContactScanRemovals, AgreesWithThePlainAnswerTickByTick) {
         events.emplace_back("separation", a, b);
     };
     for (int tick = 0; tick < c.ticks; ++tick) {
-        if (c.betweenTicks && chance(4)) {
-            const btCollisionObject* object = anyObject();
+        if (c.betweenTicks && churn.chance(4)) {
+            const btCollisionObject* object = churn.anyObject();
             contacts.releaseNaming(object);
             events.clear();
             pairs.removeObject(object, recordSeparation);
@@ -398,30 +428,14 @@ TEST_P(ContactScanRemovals, AgreesWithThePlainAnswerTickByTick) {
             }
             ASSERT_EQ(events, ended) << "removed between ticks " << tick;
         }
-        for (std::size_t i = 0; i < contacts.size();) {
-            if (chance(8)) {
-                contacts.release(i);
-                continue;
-            }
-            if (chance(5)) {
-                if (contacts[i].getNumContacts() == 0) {
-                    contacts.touch(i);
-                } else {
-                    contacts.part(i);
-                }
-            }
-            ++i;
-        }
-        for (int n = 0; n < c.newPerTick + c.hubLinks; ++n) {
-            const btCollisionObject* a = n < c.hubLinks ? hub : anyObject();
-            const btCollisionObject* b = anyObject();
-            if (a != b) contacts.add(a, b, !chance(3));
-        }
+        churn.step(contacts, c.newPerTick + c.hubLinks, hub, c.hubLinks);
         std::vector<std::vector<const btCollisionObject*>> groups;
         if (c.hubLinks > 0) groups.push_back({hub});
         for (int g = 0; g < c.groupsPerTick; ++g) {
             groups.emplace_back();
-            for (std::size_t k = 0; k < c.groupSize; ++k) groups.back().push_back(anyObject());
+            for (std::size_t k = 0; k < c.groupSize; ++k) {
+                groups.back().push_back(churn.anyObject());
+            }
         }
 
         const RemovalScript script(groups);
@@ -460,14 +474,7 @@ TEST_P(ContactScanRemovals, AgreesWithThePlainAnswerTickByTick) {
         for (const btCollisionObject* object : deferred) contacts.releaseNaming(object);
         deferred.clear();
         ASSERT_EQ(events, expected) << "tick " << tick;
-        ASSERT_EQ(pairs.size(), previous.size()) << "tick " << tick;
-        for (const btCollisionObject& a : objects) {
-            for (const btCollisionObject& b : objects) {
-                if (&a == &b) continue;
-                const BodyPair pair = makeBodyPair(&a, &b);
-                ASSERT_EQ(pairs.count(pair), previous.count(pair)) << "tick " << tick;
-            }
-        }
+        ASSERT_TRUE(churn.holdsTheSamePairs(pairs, previous)) << "tick " << tick;
     }
 }
 

@@ -78,35 +78,37 @@ void flushLines() {
     lines.clear();
 }
 
-void zovore1Enable(GLenum capability) {
+namespace {
+
+// The switches of the lighting state kept here, or null for a capability the emulation keeps.
+bool* lightingSwitch(GLenum capability) {
     switch (capability) {
         case GL_LIGHTING:
-            state.lighting = true;
-            break;
+            return &state.lighting;
         case GL_LIGHT0:
-            state.light0 = true;
-            break;
+            return &state.light0;
         case GL_NORMALIZE:
-            state.normalize = true;
-            break;
+            return &state.normalize;
         default:
-            glEnable(capability);
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void zovore1Enable(GLenum capability) {
+    if (bool* on = lightingSwitch(capability)) {
+        *on = true;
+    } else {
+        glEnable(capability);
     }
 }
 
 void zovore1Disable(GLenum capability) {
-    switch (capability) {
-        case GL_LIGHTING:
-            state.lighting = false;
-            break;
-        case GL_LIGHT0:
-            state.light0 = false;
-            break;
-        case GL_NORMALIZE:
-            state.normalize = false;
-            break;
-        default:
-            glDisable(capability);
+    if (bool* on = lightingSwitch(capability)) {
+        *on = false;
+    } else {
+        glDisable(capability);
     }
 }
 
