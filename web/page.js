@@ -44,6 +44,8 @@
     window.Module = {
         canvas: canvas,
         onAbort: (what) => cannotRun('The demo stopped: ' + what),
+        // The program itself writes nothing; what comes here are the GL emulation's notices.
+        printErr: (text) => console.warn(text),
         // Once it runs: how many clock ticks and frames so far, for tests and measurements.
         onRuntimeInitialized: () => {
             window.zovore1 = {ticks: Module._zovore1Ticks, frames: Module._zovore1Frames};
