@@ -4,6 +4,7 @@
 #include "fixed_function.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +171,37 @@ void zovore1SwapBuffers() {
     glutSwapBuffers();
 }
 
+namespace {
+
+struct Timer {
+    void (*callback)(int);
+    int value;
+    double due;  // on emscripten_get_now's clock, in milliseconds
+};
+
+// How late the browser ran the last timer, which the next one is asked for that much earlier.
+double lateness = 0;
+
+void runTimer(void* data) {
+    const Timer* timer = static_cast<Timer*>(data);
+    const double late = emscripten_get_now() - timer->due;
+    lateness = std::min(std::max(lateness + late, 0.0), 8.0);
+    const Timer due = *timer;
+    delete timer;
+    due.callback(due.value);
+}
+
+}  // namespace
+
+// A GLUT timer that runs when it is due. The browser runs a timeout a little late, by a
+// millisecond or so, which would stretch every 16 ms tick of the clock; GLUT's timer takes whole
+// milliseconds only, so the timers run on the browser's own, asked for that much earlier.
 void zovore1TimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
     // The clock re-arms itself once per tick.
     ++ticks;
-    glutTimerFunc(milliseconds, callback, value);
+    const double now = emscripten_get_now();
+    Timer* timer = new Timer{callback, value, now + milliseconds};
+    emscripten_set_timeout(runTimer, std::max(milliseconds - lateness, 0.0), timer);
 }
 
 // Emscripten's gluLookAt passes its arguments on in the wrong order and leaves the matrix as it
