@@ -19,10 +19,10 @@ const types = {
 // {url, close}.
 export function serve(folder) {
     const server = createServer((request, response) => {
-        const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-        const file = join(folder, path.endsWith('/') ? path + 'index.html' : path);
-        let body;
+        let body, file;
         try {
+            const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+            file = join(folder, path.endsWith('/') ? path + 'index.html' : path);
             if (!file.startsWith(folder + '/')) throw new Error('outside');
             body = readFileSync(file);
         } catch {
