@@ -2,9 +2,10 @@
 # scripts/windows and scripts/web, which each say how to build a package for their platform.
 #
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
-#                                     function of the sourcing script) once per version, into
-#                                     ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION (or under
-#                                     ZOVORE1_CACHE), and sets prefixes to the folders, in order.
+#                                     function of the sourcing script) once per version and
+#                                     recipe, into ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-DIGEST
+#                                     (or under ZOVORE1_CACHE), and sets prefixes to the folders,
+#                                     in order.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
 #                                     it fails.
 #
@@ -61,7 +62,7 @@ unpackSource() {
 }
 
 thirdParty() {
-    local platform=$1 package version prefix source start
+    local platform=$1 package version recipe prefix source start
     shift
     privateAptReady
     prefixes=()
@@ -71,7 +72,9 @@ thirdParty() {
             echo "no source package $package in $sourceCodename" >&2
             return 1
         }
-        prefix=$cacheRoot/$platform/$package-$version
+        # A changed recipe is a different build: its digest is part of the folder's name.
+        recipe=$(declare -f "build${package^}" buildBulletWith | sha256sum | cut -c1-8)
+        prefix=$cacheRoot/$platform/$package-$version-$recipe
         if [ ! -e "$prefix/.built" ]; then
             echo "Building $package $version for $platform"
             rm -rf "$prefix"
