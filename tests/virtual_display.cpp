@@ -6,8 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -70,18 +70,26 @@ VirtualDisplay::~VirtualDisplay() {
     if (lock >= 0) close(lock);  // lets the next test have the display
 }
 
-// Waits for the display's lock file, one for each display name, in the system's temporary folder.
-// The kernel releases it when this process ends, however it ends; the test's time limit bounds
-// the wait.
+// Waits for the display: tests that share one hold the X server's own lock file (the one it makes
+// for its display number, /tmp/.XN-lock) in turn, so the harness creates no file of its own. The
+// kernel releases it when this process ends, however it ends; the test's time limit bounds the
+// wait. A display with no such file, a remote one, is used without turns.
 void VirtualDisplay::holdDisplay() {
-    std::string path = "/tmp/zovore1-display-";
-    for (const char c : displayName) path += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    path += ".lock";
-    lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    const std::size_t colon = displayName.rfind(':');
+    if (colon == std::string::npos) return;
+    const std::string number =
+        displayName.substr(colon + 1, displayName.find('.', colon) - colon - 1);
+    const std::string path = "/tmp/.X" + number + "-lock";
+    lock = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0) {
+        std::fprintf(stderr, "no %s: tests on %s do not take turns\n", path.c_str(),
+                     displayName.c_str());
+        return;
+    }
     while (flock(lock, LOCK_EX) != 0) {
         if (errno != EINTR) {
             close(lock);
+            lock = -1;
             throw std::runtime_error("cannot lock " + path + ": " + std::strerror(errno));
         }
     }

@@ -15,4 +15,4 @@ fi
 }
 namespace=(unshare --pid --fork --kill-child)
 [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --pid --fork --kill-child)
-exec "${namespace[@]}" node --test --test-reporter=spec "$1"
+exec "${namespace[@]}" node --test "$1"
