@@ -1,10 +1,12 @@
 // The contact scan on its own: built from its two files with Bullet's collision library alone, as
 // another program would take it, and driven through manifold lists that each test writes itself.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -328,7 +330,7 @@ private:
 // The plain answer when handlers remove objects. A manifold released before its collision is
 // raised is not counted; one released after it is remembered, unless its object was announced,
 // whose pairs end at the announcement: those that touched at the previous tick and those whose
-// collision has been raised. An announced object raises no more collisions that tick.
+// collision has been raised, each once. An announced object raises no more events that tick.
 std::vector<Event> expectedWithRemovals(const std::vector<Listed>& listed,
                                         std::set<BodyPair>& previous, RemovalScript script,
                                         bool announce) {
@@ -350,12 +352,15 @@ std::vector<Event> expectedWithRemovals(const std::vector<Listed>& listed,
                 if (listed[j].names(object)) released[j] = true;
             }
             if (!announce) continue;
+            // A pair that names an object announced before has ended already.
             std::set<BodyPair> ended;
             for (const BodyPair& p : previous) {
-                if (names(p, object)) ended.insert(p);
+                if (names(p, object) && !namesAnnounced(p)) ended.insert(p);
             }
             for (std::size_t j = 0; j < listed.size(); ++j) {
-                if (reported[j] && listed[j].names(object)) ended.insert(listed[j].pair());
+                if (reported[j] && listed[j].names(object) && !namesAnnounced(listed[j].pair())) {
+                    ended.insert(listed[j].pair());
+                }
             }
             for (const BodyPair& p : ended) events.emplace_back("separation", p.first, p.second);
             announced.push_back(object);
@@ -488,6 +493,231 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"OneTouchingMany", 15, 30, 800, 4, 0, 1, 12, false, false},
         RemovalCase{"OneTouchingManyAnnounced", 16, 30, 800, 4, 0, 1, 12, true, false},
         RemovalCase{"CrowdedAndBetweenTicks", 17, 40, 300, 40, 4, 2, 6, true, true}),
+    [](const auto& info) { return info.param.name; });
+
+// What the header promises, checked from the handlers' side alone: a collision opens a pair that
+// was not open, a separation closes one that was, and once removeObject(x) has returned no pair
+// of x is open and no event names x again.
+class Promises {
+public:
+    void collision(const btCollisionObject* a, const btCollisionObject* b) {
+        check(!gone(a) && !gone(b), "a collision names a removed object");
+        check(open.insert(makeBodyPair(a, b)).second, "a collision for an open pair");
+    }
+    void separation(const btCollisionObject* a, const btCollisionObject* b) {
+        check(!gone(a) && !gone(b), "a separation names a removed object");
+        check(makeBodyPair(a, b).first == a, "a separation with its objects out of order");
+        check(open.erase(makeBodyPair(a, b)) == 1, "a separation for a pair that is not open");
+    }
+    // removeObject(object) has returned.
+    void removed(const btCollisionObject* object) {
+        check(std::none_of(open.begin(), open.end(),
+                           [&](const BodyPair& pair) { return names(pair, object); }),
+              "removeObject returned with a pair of its object open");
+        removedObjects.insert(object);
+    }
+    // Whether the set holds the open pairs, and only those.
+    void agree(const BodyPairSet& pairs) {
+        check(pairs.size() == open.size(), "the set's size is not the number of open pairs");
+        for (const BodyPair& pair : open) {
+            check(pairs.count(pair) == 1, "an open pair is not in the set");
+        }
+    }
+    void check(bool kept, const char* promise) {
+        if (kept) return;
+        std::ostringstream out;
+        out << "tick " << tick << ": " << promise;
+        broken.push_back(out.str());
+    }
+
+    int tick = 0;
+    std::set<BodyPair> open;
+    std::vector<std::string> broken;
+
+private:
+    bool gone(const btCollisionObject* object) const {
+        return removedObjects.count(object) > 0;
+    }
+    std::set<const btCollisionObject*> removedObjects;
+};
+
+// What the handlers of a game do, each as a chance of one in so many (0: never).
+struct HandlerShape {
+    std::string name;
+    int removeOneOnCollision;       // the first object, then removeObject() for it
+    int removeBothOnCollision;      // both objects of the pair
+    int removeTwiceOnCollision;     // one object, with removeObject() called twice
+    int removeOnSeparation;         // the first object, whose other pairs may end in the same tick
+    int removePartnerOnSeparation;  // the second object
+    int removeTwiceBetweenTicks;
+    int throwOnCollision;   // then, between ticks, one object of that pair is removed
+    int throwOnSeparation;  // likewise
+};
+
+void PrintTo(const HandlerShape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+struct Thrown {};
+
+// Spheres crowded in a small box, a few of them moved to random places every tick, so that
+// contacts begin and end in numbers and an object often leaves several partners at once. Removed
+// objects stay allocated, so no address is ever reused, and a new object takes each one's place.
+class Crowd {
+public:
+    explicit Crowd(unsigned seed) : random(seed) {
+        for (int i = 0; i < 24; ++i) spawn();
+    }
+    ~Crowd() {
+        for (btCollisionObject* object : live) world.removeCollisionObject(object);
+    }
+
+    bool chance(int inEvery) {
+        return inEvery > 0 && random() % static_cast<unsigned>(inEvery) == 0;
+    }
+    void shuffle(int moves) {
+        for (int m = 0; m < moves; ++m) place(*live[random() % live.size()]);
+    }
+    // Takes object out of the world, if it is still there, and then out of the set.
+    void destroy(btCollisionObject* object, BodyPairSet& pairs, const ContactEvent& onSeparation,
+                 Promises& promises) {
+        const auto at = std::find(live.begin(), live.end(), object);
+        if (at != live.end()) {
+            world.removeCollisionObject(object);
+            live.erase(at);
+            ++destroyed;
+        }
+        pairs.removeObject(object, onSeparation);
+        promises.removed(object);
+    }
+    void replenish() {
+        for (; destroyed > 0; --destroyed) spawn();
+    }
+    std::set<BodyPair> touchingPairs() {
+        std::set<BodyPair> touching;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() > 0)
+                touching.insert(makeBodyPair(m->getBody0(), m->getBody1()));
+        }
+        return touching;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+
+private:
+    void spawn() {
+        objects.emplace_back();
+        btCollisionObject& object = objects.back();
+        object.setCollisionShape(&ball);
+        place(object);
+        world.addCollisionObject(&object);
+        live.push_back(&object);
+    }
+    void place(btCollisionObject& object) {
+        std::uniform_real_distribution<float> inTheBox(0, 3);
+        object.getWorldTransform().setOrigin(
+            {inTheBox(random), inTheBox(random), inTheBox(random)});
+    }
+
+    btSphereShape ball{0.5f};
+    std::deque<btCollisionObject> objects;
+    std::vector<btCollisionObject*> live;
+    int destroyed = 0;
+    std::mt19937 random;
+};
+
+class ContactScanPromises : public ::testing::TestWithParam<HandlerShape> {};
+
+// Handlers remove objects in every way the header allows, and throw. Tick by tick, every event
+// must open or close a pair as promised, and the set must hold the open pairs; once the handlers
+// are quiet, those are the pairs that touch.
+TEST_P(ContactScanPromises, HoldWhateverTheHandlersDo) {
+    const HandlerShape& shape = GetParam();
+    Crowd crowd(static_cast<unsigned>(std::hash<std::string>()(shape.name)));
+    BodyPairSet pairs;
+    Promises promises;
+    bool acting = true;
+    int destroying = 0;  // no throw from a separation that removeObject() raises
+    std::vector<btCollisionObject*> afterThrow;
+
+    ContactEvent onSeparation;
+    auto destroy = [&](btCollisionObject* object) {
+        ++destroying;
+        crowd.destroy(object, pairs, onSeparation, promises);
+        --destroying;
+    };
+    onSeparation = [&](btCollisionObject* a, btCollisionObject* b) {
+        promises.separation(a, b);
+        if (!acting || destroying > 0) return;
+        if (crowd.chance(shape.removeOnSeparation)) destroy(a);
+        if (crowd.chance(shape.removePartnerOnSeparation)) destroy(b);
+        if (crowd.chance(shape.throwOnSeparation)) {
+            afterThrow = {a, b};
+            throw Thrown{};
+        }
+    };
+    const ContactEvent onCollision = [&](btCollisionObject* a, btCollisionObject* b) {
+        promises.collision(a, b);
+        if (!acting) return;
+        if (crowd.chance(shape.removeOneOnCollision)) destroy(a);
+        if (crowd.chance(shape.removeBothOnCollision)) {
+            destroy(a);
+            destroy(b);
+        }
+        if (crowd.chance(shape.removeTwiceOnCollision)) {
+            destroy(b);
+            destroy(b);
+        }
+        if (crowd.chance(shape.throwOnCollision)) {
+            afterThrow = {a, b};
+            throw Thrown{};
+        }
+    };
+
+    for (int tick = 0; tick < 400; ++tick) {
+        promises.tick = tick;
+        acting = tick < 390;
+        crowd.shuffle(acting ? 3 : 0);
+        crowd.world.performDiscreteCollisionDetection();
+        try {
+            pairs.scan(crowd.dispatcher, onCollision, onSeparation);
+        } catch (const Thrown&) {
+            promises.agree(pairs);
+            destroy(afterThrow[crowd.chance(2) ? 0 : 1]);
+        }
+        if (crowd.chance(shape.removeTwiceBetweenTicks)) {
+            btCollisionObject* object = afterThrow.empty() ? nullptr : afterThrow[0];
+            const std::set<BodyPair> touching = crowd.touchingPairs();
+            if (!touching.empty()) {
+                object = const_cast<btCollisionObject*>(touching.begin()->first);
+                destroy(object);
+                destroy(object);
+            }
+        }
+        promises.agree(pairs);
+        crowd.replenish();
+        ASSERT_TRUE(promises.broken.empty()) << promises.broken.front();
+    }
+    EXPECT_EQ(promises.open, crowd.touchingPairs()) << "the quiet ticks end with other pairs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ContactScanPromises,
+    ::testing::Values(
+        //           name                           one both twice sep partner between throwC throwS
+        HandlerShape{"RemovesOneInItsCollision", 4, 0, 0, 0, 0, 0, 0, 0},
+        HandlerShape{"RemovesBothOfThePair", 0, 4, 0, 0, 0, 0, 0, 0},
+        HandlerShape{"AnnouncesARemovalTwice", 0, 0, 4, 0, 0, 0, 0, 0},
+        HandlerShape{"RemovesTwiceBetweenTicks", 0, 0, 0, 0, 0, 3, 0, 0},
+        HandlerShape{"RemovesItselfOnSeparating", 0, 0, 0, 2, 0, 0, 0, 0},
+        HandlerShape{"RemovesThePartnerOnSeparating", 0, 0, 0, 0, 3, 0, 0, 0},
+        HandlerShape{"ThrowsOnACollision", 0, 0, 0, 0, 0, 0, 5, 0},
+        HandlerShape{"ThrowsOnASeparation", 0, 0, 0, 0, 0, 0, 0, 5},
+        HandlerShape{"AllOfThem", 12, 12, 12, 8, 8, 6, 20, 20}),
     [](const auto& info) { return info.param.name; });
 
 // One set of pairs touches, then a set of as many new pairs replaces it, again and again: the table

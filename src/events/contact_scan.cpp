@@ -87,6 +87,7 @@ void BodyPairSet::beginScan(int manifoldCount) {
     departures.clear();
     removed.clear();
     reported = 0;
+    separated = 0;
     const std::size_t newcomers = static_cast<std::size_t>(manifoldCount);
     if ((used + newcomers) * 4 <= slots.size() * 3) {
         return;
@@ -240,6 +241,11 @@ bool BodyPairSet::namesRemoved(const BodyPair& pair) const {
     return false;
 }
 
+bool BodyPairSet::separatedAlready(const BodyPair& pair) const {
+    const auto raised = departures.begin() + static_cast<std::ptrdiff_t>(separated);
+    return std::binary_search(departures.begin(), raised, pair);
+}
+
 // Takes object's manifolds out of the set's tick; adds each pair left with none to ended, if given.
 void BodyPairSet::dropTouches(const btCollisionObject* object, std::vector<BodyPair>* ended) {
     const auto names = [object](const Touch& touch) {
@@ -264,25 +270,22 @@ void BodyPairSet::removeObject(const btCollisionObject* object, const ContactEve
     if (!scanning) {
         dropTouches(object, &endedNow);
     } else {
+        if (std::find(removed.begin(), removed.end(), object) != removed.end()) return;
         // The set keeps the previous tick until the scan ends, which drops object's pairs then.
-        auto names = [object](const BodyPair& pair) {
-            return pair.first == object || pair.second == object;
+        // Open now: the previous tick's pairs that have not separated and the pairs whose
+        // collision has been raised, except those a removal has closed already.
+        auto open = [&](const BodyPair& pair) {
+            return (pair.first == object || pair.second == object) && !namesRemoved(pair) &&
+                   !separatedAlready(pair);
         };
         for (const Touch& touch : touching) {
-            if (names(touch.pair)) endedNow.push_back(touch.pair);
+            if (open(touch.pair)) endedNow.push_back(touch.pair);
         }
         for (std::size_t k = 0; k < reported; ++k) {
             const Arrival& arrival = arrivals[k];
             const BodyPair pair = makeBodyPair(arrival.body0, arrival.body1);
-            if (arrival.manifold != nullptr && names(pair)) endedNow.push_back(pair);
+            if (arrival.manifold != nullptr && open(pair)) endedNow.push_back(pair);
         }
-        // Departures already listed are raised by the scan itself.
-        endedNow.erase(std::remove_if(endedNow.begin(), endedNow.end(),
-                                      [&](const BodyPair& pair) {
-                                          return std::binary_search(departures.begin(),
-                                                                    departures.end(), pair);
-                                      }),
-                       endedNow.end());
         removed.push_back(object);
     }
     std::sort(endedNow.begin(), endedNow.end());
@@ -293,27 +296,10 @@ void BodyPairSet::removeObject(const btCollisionObject* object, const ContactEve
     }
 }
 
-// The set holds the previous tick's pairs until the scan ends, so handlers can still ask it.
-void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
-                       const ContactEvent& onSeparation) {
-    const int manifoldCount = contacts.getNumManifolds();
-    beginScan(manifoldCount);
-    scanning = true;
-
-    // Collect first, then act: a handler may remove an object, which releases its manifolds and
-    // reorders the dispatcher's list under the scan.
-    for (int i = 0; i < manifoldCount; ++i) {
-        if (i + prefetchDistance < manifoldCount) {
-            prefetchTail(contacts.getManifoldByIndexInternal(i + prefetchDistance));
-        }
-        const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() > 0) {
-            nextTouching.push_back(
-                {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
-        }
-    }
-    compare(true);
-
+// Raises the scan's collisions, then its separations. Each event counts as raised from the moment
+// its handler is called, so that what the handler does, or a throw, finds it so.
+void BodyPairSet::raise(btDispatcher& contacts, const ContactEvent& onCollision,
+                        const ContactEvent& onSeparation) {
     for (std::size_t k = 0; k < arrivals.size(); ++k) {
         Arrival& arrival = arrivals[k];
         if (arrival.manifold == nullptr) continue;
@@ -330,19 +316,79 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
     }
     reported = arrivals.size();
 
-    // A pair that touched and whose every manifold has gone has separated, unless removeObject()
-    // has ended it already.
+    // A pair that touched and whose every manifold has gone has separated.
     for (const std::uint32_t i : changed) {
         const Slot& slot = slots[i];
-        if (slot.manifolds > 0 && slot.manifolds + slot.change == 0 &&
-            (removed.empty() || !namesRemoved(slot.pair))) {
+        if (slot.manifolds > 0 && slot.manifolds + slot.change == 0) {
             departures.push_back(slot.pair);
         }
     }
     std::sort(departures.begin(), departures.end());
-    for (const BodyPair& pair : departures) {
+    while (separated < departures.size()) {
+        const BodyPair pair = departures[separated++];
+        // removeObject() has closed the pairs of the objects it was given.
+        if (!removed.empty() && namesRemoved(pair)) continue;
         onSeparation(const_cast<btCollisionObject*>(pair.first),
                      const_cast<btCollisionObject*>(pair.second));
+    }
+}
+
+// A handler threw: the set becomes the pairs open at that moment. Those are the previous tick's
+// less the ones whose separation was raised, with the ones whose collision was raised, less the
+// removed objects' pairs; the counts are made again from them. Rare, so simple.
+void BodyPairSet::keepWhatWasRaised() {
+    touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                  [&](const Touch& touch) { return separatedAlready(touch.pair); }),
+                   touching.end());
+    for (std::size_t k = 0; k < reported; ++k) {
+        const Arrival& arrival = arrivals[k];
+        if (arrival.manifold != nullptr) {
+            touching.push_back({makeBodyPair(arrival.body0, arrival.body1), arrival.manifold});
+        }
+    }
+    std::fill(slots.begin(), slots.end(), Slot{});
+    used = 0;
+    pairCount = 0;
+    for (const Touch& touch : touching) {
+        Slot& slot = slots[find(touch.pair)];
+        if (slot.pair.first == nullptr) {
+            slot.pair = touch.pair;
+            ++used;
+        }
+        if (slot.manifolds++ == 0) ++pairCount;
+    }
+    for (const btCollisionObject* object : removed) {
+        dropTouches(object, nullptr);
+    }
+}
+
+// The set holds the previous tick's pairs until the scan ends, so handlers can still ask it.
+void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
+                       const ContactEvent& onSeparation) {
+    const int manifoldCount = contacts.getNumManifolds();
+    beginScan(manifoldCount);
+
+    // Collect first, then act: a handler may remove an object, which releases its manifolds and
+    // reorders the dispatcher's list under the scan.
+    for (int i = 0; i < manifoldCount; ++i) {
+        if (i + prefetchDistance < manifoldCount) {
+            prefetchTail(contacts.getManifoldByIndexInternal(i + prefetchDistance));
+        }
+        const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() > 0) {
+            nextTouching.push_back(
+                {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
+        }
+    }
+    compare(true);
+
+    scanning = true;
+    try {
+        raise(contacts, onCollision, onSeparation);
+    } catch (...) {
+        keepWhatWasRaised();
+        scanning = false;
+        throw;
     }
 
     // The pairs of this tick replace the previous ones.
@@ -357,7 +403,7 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
         }
     }
     touching.swap(nextTouching);
-    // Pairs that removeObject() ended during the scan, whose separations it has raised.
+    // Pairs that removeObject() closed during the scan, whose separations it has raised.
     for (const btCollisionObject* object : removed) {
         dropTouches(object, nullptr);
     }

@@ -27,17 +27,27 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 // The pairs that touched at the last scan, and the scan that brings them up to date. Keep one
 // between ticks and call scan() after every step.
 //
-// What the handlers receive:
-// - onCollision(a, b): a and b began touching. Raised once for each manifold of a new pair, in
-//   the dispatcher's list order, with the manifold's own order of objects. Both objects exist.
-// - onSeparation(a, b): a and b stopped touching, lower address first. Raised after the tick's
-//   collisions, in pair order. One of the two may no longer exist: an object that was destroyed
-//   without removeObject() separates from its partners at the next scan. Compare such an object
-//   by address; never read or write through it.
+// The events open and close pairs, and the set keeps to that whatever the handlers do:
+// - onCollision(a, b) opens the pair of a and b, which was not open. Both objects exist. Raised
+//   in the dispatcher's list order, with the manifold's own order of objects; a new pair with
+//   two manifolds that touch (compound shapes) raises one for each, in the same scan.
+// - onSeparation(a, b) closes the pair, which was open; a has the lower address. Raised after
+//   the scan's collisions, in pair order. One of the two may no longer exist: an object that was
+//   destroyed without removeObject() separates from its partners at the next scan. Compare such
+//   an object by address; never read or write through it.
+// - removeObject(x) closes every open pair of x, raising their separations before it returns,
+//   and from then on no event names x: not this scan's, nor a later scan's while x's manifolds
+//   are gone from the dispatcher. Calling it again for x does nothing.
 //
-// What a handler may do: remove and destroy objects, and call removeObject(); a manifold released
-// before its collision is raised is then neither reported nor remembered. It must not start
-// another scan, nor step the world.
+// What a handler may do: remove and destroy objects, and call removeObject() for any object,
+// more than once too. A manifold released before its collision is raised is then neither
+// reported nor remembered. A handler must not start another scan, nor step the world.
+//
+// A handler may throw. The exception passes to the caller of scan() or removeObject(), and the
+// set keeps what the handlers were told: a pair whose collision was raised is open, one whose
+// separation was raised is closed, and every other pair is as it was before the scan, so the next
+// scan raises what is still due. An object given to removeObject() is out of the set even when a
+// separation it raised threw; its pairs not yet raised then close without an event.
 //
 // Destroying an object: call removeObject() when you take it out of the world, before you delete
 // it. Otherwise its pairs stay in the set until the next scan, and a new object that the
@@ -50,11 +60,11 @@ public:
     void scan(btDispatcher& contacts, const ContactEvent& onCollision,
               const ContactEvent& onSeparation);
 
-    // Ends every pair of object at once: onSeparation is raised for each, in pair order, before
-    // this returns, while object still exists. These are the pairs that touched at the last scan
-    // and, when called from a handler, those whose collision the scan under way has raised; none
-    // of them is raised again. The scan under way raises no further collision for object. Takes
-    // time in proportion to the number of touching manifolds.
+    // Closes every open pair of object at once: onSeparation is raised for each, in pair order,
+    // before this returns, while object still exists. From a handler, these are the pairs that
+    // touched at the last scan and have not separated yet, and those whose collision the scan
+    // under way has raised; the scan raises nothing more that names object. Takes time in
+    // proportion to the number of touching manifolds.
     void removeObject(const btCollisionObject* object, const ContactEvent& onSeparation);
 
     // 1 if the pair is in the set, else 0. During a scan, the set is the previous tick's.
@@ -102,7 +112,11 @@ private:
     void changeBy(const Touch& touch, int change, bool collectArrivals);
     void forgetReleased(btDispatcher& contacts, std::size_t handled);
     bool namesRemoved(const BodyPair& pair) const;
+    bool separatedAlready(const BodyPair& pair) const;
     void dropTouches(const btCollisionObject* object, std::vector<BodyPair>* ended);
+    void raise(btDispatcher& contacts, const ContactEvent& onCollision,
+               const ContactEvent& onSeparation);
+    void keepWhatWasRaised();
 
     std::vector<Touch> touching;  // the touching manifolds of the set's tick, in list order
     std::size_t pairCount = 0;
@@ -113,7 +127,8 @@ private:
 
     // The scan's working storage, kept from tick to tick.
     bool scanning = false;
-    std::size_t reported = 0;  // arrivals whose collision has been raised, or is being raised
+    std::size_t reported = 0;   // arrivals whose collision has been raised, or is being raised
+    std::size_t separated = 0;  // departures whose separation has been raised, or is being raised
     std::vector<Touch> nextTouching;
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
