@@ -1,6 +1,7 @@
 // How the contact scan scales: large worlds of N bodies (half 1 m spheres, half 1 m cubes) settled
 // in a walled bin and never sleeping. For each N it times the world step and the scan of every
-// tick, and counts the heap allocations the scan makes.
+// tick, counts the heap allocations the scan makes, and times the least any scan must do, one
+// walk over the manifolds, to give the scan's cost as a multiple of it.
 //   zovore1_scale_bench [N ...]      (default: 100 1000 4000 10000)
 // Prints one row per N; the columns are named on the first line.
 #include <algorithm>
@@ -110,31 +111,51 @@ private:
     std::unique_ptr<btBoxShape> cube;
 };
 
+// The least any scan must do: one walk over the dispatcher's manifolds that reads each one's
+// number of contacts and its two objects.
+std::uintptr_t walk(btDispatcher& contacts) {
+    std::uintptr_t seen = 0;
+    const int count = contacts.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() > 0) {
+            seen += reinterpret_cast<std::uintptr_t>(manifold->getBody0()) ^
+                    reinterpret_cast<std::uintptr_t>(manifold->getBody1());
+        }
+    }
+    return seen;
+}
+
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
 struct Figures {
     int bodies;
-    double pairs, events;             // per tick
-    double stepSeconds, scanSeconds;  // per tick
-    long allocationsMax;              // by the scan, in any one measured tick
+    double pairs, events;                          // per tick
+    double stepSeconds, scanSeconds, walkSeconds;  // per tick
+    long allocationsMax;                           // by the scan, in any one measured tick
     double allocationsPerTick;
 };
 
+// The walk is timed on a twin of the bin, stepped alike, so that it finds the manifolds as the scan
+// does: just after a step, not brought into the cache by the other.
 Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
     Bin bin(bodyCount);
+    Bin twin(bodyCount);
     BodyPairSet pairs;
     long events = 0;
     auto count = [&](btCollisionObject*, btCollisionObject*) { ++events; };
     for (int i = 0; i < settleTicks; ++i) {
         bin.step();
+        twin.step();
         pairs.scan(bin.contacts(), count, count);
     }
 
-    Figures f{bodyCount, 0, 0, 0, 0, 0, 0};
+    Figures f{bodyCount, 0, 0, 0, 0, 0, 0, 0};
     events = 0;
-    std::chrono::steady_clock::duration step{}, scan{};
+    std::chrono::steady_clock::duration step{}, scan{}, walked{};
+    std::uintptr_t seen = 0;
     long allocationTotal = 0;
     for (int i = 0; i < measuredTicks; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -145,6 +166,10 @@ Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
         pairs.scan(bin.contacts(), count, count);
         countingAllocations = false;
         const auto scanned = std::chrono::steady_clock::now();
+        twin.step();
+        const auto walkStart = std::chrono::steady_clock::now();
+        seen += walk(twin.contacts());
+        walked += std::chrono::steady_clock::now() - walkStart;
         step += stepped - start;
         scan += scanned - stepped;
         allocationTotal += allocations;
@@ -155,6 +180,8 @@ Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
     f.events = static_cast<double>(events) / measuredTicks;
     f.stepSeconds = seconds(step) / measuredTicks;
     f.scanSeconds = seconds(scan) / measuredTicks;
+    f.walkSeconds = seconds(walked) / measuredTicks;
+    if (seen == 1) std::puts("");  // keeps the walk's reads
     f.allocationsPerTick = static_cast<double>(allocationTotal) / measuredTicks;
     return f;
 }
@@ -166,8 +193,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {100, 1000, 4000, 10000};
 
-    std::printf("#%7s %9s %10s %12s %12s %9s %12s %12s\n", "bodies", "pairs", "events/tick",
-                "step_us", "scan_us", "scan_%", "allocs/tick", "allocs_max");
+    std::printf("#%7s %9s %10s %12s %12s %9s %12s %12s %10s %10s\n", "bodies", "pairs",
+                "events/tick", "step_us", "scan_us", "scan_%", "allocs/tick", "allocs_max",
+                "walk_us", "scan/walk");
     for (int n : sizes) {
         if (n < 2) {
             std::fprintf(stderr, "zovore1_scale_bench: %d: at least 2 bodies\n", n);
@@ -176,9 +204,10 @@ int main(int argc, char** argv) {
         // Big worlds step slowly: fewer ticks keep each size to about the same wall time.
         const int measured = std::clamp(400000 / n, 50, 2000);
         const Figures f = measure(n, 300, measured);
-        std::printf("%8d %9.0f %10.1f %12.1f %12.2f %9.2f %12.2f %12ld\n", f.bodies, f.pairs,
-                    f.events, f.stepSeconds * 1e6, f.scanSeconds * 1e6,
-                    100 * f.scanSeconds / f.stepSeconds, f.allocationsPerTick, f.allocationsMax);
+        std::printf("%8d %9.0f %10.1f %12.1f %12.2f %9.2f %12.2f %12ld %10.2f %10.2f\n", f.bodies,
+                    f.pairs, f.events, f.stepSeconds * 1e6, f.scanSeconds * 1e6,
+                    100 * f.scanSeconds / f.stepSeconds, f.allocationsPerTick, f.allocationsMax,
+                    f.walkSeconds * 1e6, f.scanSeconds / f.walkSeconds);
         std::fflush(stdout);
     }
     return 0;

@@ -7,8 +7,10 @@
 #include <functional>
 
 BodyPair makeBodyPair(const btCollisionObject* a, const btCollisionObject* b) {
-    // std::less gives a total order on pointers where the built-in < need not.
-    return std::less<const btCollisionObject*>()(b, a) ? BodyPair{b, a} : BodyPair{a, b};
+    // std::less gives a total order on pointers where the built-in < need not. Which of two
+    // objects comes first is as good as random, so the pair is made by selection, not a branch.
+    const bool swapped = std::less<const btCollisionObject*>()(b, a);
+    return {swapped ? b : a, swapped ? a : b};
 }
 
 bool operator<(const BodyPair& a, const BodyPair& b) {
@@ -38,14 +40,25 @@ std::uint64_t hashOf(const BodyPair& pair) {
 // contact points.
 constexpr int prefetchDistance = 16;
 
-void prefetchTail(const btPersistentManifold* manifold) {
+// How many manifolds the collection takes between two steps of the comparison.
+constexpr int compareEvery = 64;
+
+// How far ahead the changes to the table ask for their slots.
+constexpr std::size_t slotPrefetchDistance = 8;
+
+// A hint only: compilers without it lose a little speed, nothing else.
+void prefetch(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
-    const char* end = reinterpret_cast<const char*>(manifold + 1);
-    __builtin_prefetch(end - 1);
-    __builtin_prefetch(end - 64);
+    __builtin_prefetch(address);
 #else
-    (void)manifold;  // a hint only: compilers without it lose a little speed, nothing else
+    (void)address;
 #endif
+}
+
+void prefetchTail(const btPersistentManifold* manifold) {
+    const char* end = reinterpret_cast<const char*>(manifold + 1);
+    prefetch(end - 1);
+    prefetch(end - 64);
 }
 
 }  // namespace
@@ -76,23 +89,27 @@ std::uint32_t BodyPairSet::find(const BodyPair& pair) const {
     return static_cast<std::uint32_t>(i);
 }
 
-// Makes room for every manifold to name a new pair, so that no slot moves during the scan. The
-// table stays at most three-quarters full, which keeps probes short. Pairs that no longer touch
-// are dropped whenever the table is rebuilt; it grows only when the touching pairs need it.
-void BodyPairSet::beginScan(int manifoldCount) {
+void BodyPairSet::beginScan() {
     ++scans;
     nextTouching.clear();
     changed.clear();
     arrivals.clear();
     departures.clear();
     removed.clear();
+    restartComparison();
     reported = 0;
     separated = 0;
-    const std::size_t newcomers = static_cast<std::size_t>(manifoldCount);
+}
+
+// Makes room for newcomers more pairs. The table stays at most three-quarters full, which keeps
+// searches short and always leaves a free slot to end one. When it must be rebuilt, it drops the
+// pairs that no longer touch and takes the size the touching pairs need, larger or smaller: a
+// small table is reached at fewer places in memory. Called only while no slot is held by index.
+void BodyPairSet::makeRoom(std::size_t newcomers) {
     if ((used + newcomers) * 4 <= slots.size() * 3) {
         return;
     }
-    std::size_t size = std::max<std::size_t>(slots.size(), 16);
+    std::size_t size = 16;
     while (size < 2 * (pairCount + newcomers)) {
         size *= 2;
     }
@@ -117,15 +134,20 @@ void BodyPairSet::beginScan(int manifoldCount) {
 // released one's place, so a short look-ahead brings the walks back in step. How well they keep
 // in step decides only the speed: every manifold left unmatched is counted, so the counts are
 // exact.
-void BodyPairSet::compare(bool collectArrivals) {
+//
+// The walk can follow the collection of this tick's list closely: it goes only as far as the
+// entries collected so far decide, so it makes the same choices as a walk of the whole list, and
+// its work is done while the collection waits for memory. Once the list is complete, complete
+// says so and the walk goes to the end of both lists.
+void BodyPairSet::compare(bool complete) {
     const std::size_t before = touching.size();
     const std::size_t now = nextTouching.size();
     auto same = [&](std::size_t i, std::size_t j) {
         return i < before && j < now && touching[i].pair == nextTouching[j].pair;
     };
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < before && j < now) {
+    std::size_t i = comparedBefore;
+    std::size_t j = comparedNow;
+    while (i < before && j < now && (complete || j + lookAhead < now)) {
         if (same(i, j)) {
             ++i;
             ++j;
@@ -157,17 +179,41 @@ void BodyPairSet::compare(bool collectArrivals) {
             }
         }
         for (; ended > 0; --ended) {
-            changeBy(touching[i++], -1, false);
+            edit(touching[i++], -1);
         }
         for (; began > 0; --began) {
-            changeBy(nextTouching[j++], +1, collectArrivals);
+            edit(nextTouching[j++], +1);
         }
     }
-    for (; i < before; ++i) {
-        changeBy(touching[i], -1, false);
+    if (complete) {
+        for (; i < before; ++i) {
+            edit(touching[i], -1);
+        }
+        for (; j < now; ++j) {
+            edit(nextTouching[j], +1);
+        }
     }
-    for (; j < now; ++j) {
-        changeBy(nextTouching[j], +1, collectArrivals);
+    comparedBefore = i;
+    comparedNow = j;
+}
+
+void BodyPairSet::edit(const Touch& touch, int change) {
+    const std::vector<Touch>& list = change < 0 ? touching : nextTouching;
+    edits.push_back({static_cast<std::size_t>(&touch - list.data()), change});
+}
+
+// Makes the changes the comparison found, in its order. The table is reached at random, so each
+// change asks for its slot a few changes ahead.
+void BodyPairSet::applyEdits(bool collectArrivals) {
+    makeRoom(edits.size());
+    auto touchOf = [&](const Edit& e) -> const Touch& {
+        return e.change < 0 ? touching[e.index] : nextTouching[e.index];
+    };
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        if (n + slotPrefetchDistance < edits.size()) {
+            prefetch(&slots[hashOf(touchOf(edits[n + slotPrefetchDistance]).pair) >> shift]);
+        }
+        changeBy(touchOf(edits[n]), edits[n].change, collectArrivals);
     }
 }
 
@@ -231,7 +277,15 @@ void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t handled) {
         slots[i].changedAt = 0;
     }
     changed.clear();
-    compare(false);
+    restartComparison();
+    compare(true);
+    applyEdits(false);
+}
+
+void BodyPairSet::restartComparison() {
+    edits.clear();
+    comparedBefore = 0;
+    comparedNow = 0;
 }
 
 bool BodyPairSet::namesRemoved(const BodyPair& pair) const {
@@ -366,7 +420,7 @@ void BodyPairSet::keepWhatWasRaised() {
 void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
                        const ContactEvent& onSeparation) {
     const int manifoldCount = contacts.getNumManifolds();
-    beginScan(manifoldCount);
+    beginScan();
 
     // Collect first, then act: a handler may remove an object, which releases its manifolds and
     // reorders the dispatcher's list under the scan.
@@ -379,8 +433,10 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
             nextTouching.push_back(
                 {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
         }
+        if (i % compareEvery == compareEvery - 1) compare(false);
     }
     compare(true);
+    applyEdits(true);
 
     scanning = true;
     try {

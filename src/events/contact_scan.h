@@ -96,6 +96,13 @@ private:
         std::uint64_t changedAt = 0;      // the scan for which change holds
     };
 
+    // A touching manifold that the comparison found on one list only: +1 at index of this
+    // tick's, -1 at index of the previous tick's.
+    struct Edit {
+        std::size_t index;
+        int change;
+    };
+
     // A manifold whose pair began touching this tick, waiting for its collision event.
     struct Arrival {
         const btPersistentManifold* manifold;  // null once a handler released it
@@ -107,8 +114,12 @@ private:
     static constexpr std::size_t lookAhead = 8;
 
     std::uint32_t find(const BodyPair& pair) const;
-    void beginScan(int manifoldCount);
-    void compare(bool collectArrivals);
+    void beginScan();
+    void makeRoom(std::size_t newcomers);
+    void compare(bool complete);
+    void restartComparison();
+    void edit(const Touch& touch, int change);
+    void applyEdits(bool collectArrivals);
     void changeBy(const Touch& touch, int change, bool collectArrivals);
     void forgetReleased(btDispatcher& contacts, std::size_t handled);
     bool namesRemoved(const BodyPair& pair) const;
@@ -130,6 +141,9 @@ private:
     std::size_t reported = 0;   // arrivals whose collision has been raised, or is being raised
     std::size_t separated = 0;  // departures whose separation has been raised, or is being raised
     std::vector<Touch> nextTouching;
+    std::vector<Edit> edits;
+    std::size_t comparedBefore = 0;  // how far the comparison has come in touching
+    std::size_t comparedNow = 0;     // and in nextTouching
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
     std::vector<BodyPair> departures;
