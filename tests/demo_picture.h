@@ -50,10 +50,19 @@ inline bool showsText(const Image& frame) {
     return false;
 }
 
+// How a picture is judged, from tests/data/picture-limits.json, which the web tests read too: a
+// pixel is unlike another when a channel differs by more than pictureTolerance, and a picture
+// matches a reference when at most mostPixelsUnlike pixels are unlike.
+constexpr int pictureTolerance = ZOVORE1_PICTURE_TOLERANCE;
+constexpr int mostPixelsUnlike = ZOVORE1_PICTURE_MOSTUNLIKE;
+// More outline pixels than this: the outlines are on.
+constexpr int outlinePixelsWhenOn = ZOVORE1_PICTURE_OUTLINEPIXELSWHENON;
+
 // A collider line (colliderMaterialDiffuse): lit green with no red or blue beyond the ambient term.
 // No solid's shading comes this close to pure green.
 inline bool isOutlineGreen(const Rgb& p) {
-    return p.g > 100 && p.r < 40 && p.b < 40;
+    return p.g > ZOVORE1_PICTURE_OUTLINEGREENABOVE && p.r < ZOVORE1_PICTURE_OUTLINEREDBLUEBELOW &&
+           p.b < ZOVORE1_PICTURE_OUTLINEREDBLUEBELOW;
 }
 
 // A pixel of a lit solid of this diffuse colour (the first three of its RGBA): the scene's ambient

@@ -57,7 +57,8 @@ TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
 
 TEST_F(WindowTest, LowerCaseCSwitchesTheColliderOutlines) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_GT(countPixels(x->grab(window), isOutlineGreen), 100) << "outlines are on at start";
+    ASSERT_GT(countPixels(x->grab(window), isOutlineGreen), outlinePixelsWhenOn)
+        << "outlines are on at start";
     EXPECT_TRUE(pressCUntilOutlines(false)) << "c switches them off";
 
     // Neither shift+c nor any other key brings them back: c, pressed after them, does.

@@ -88,14 +88,18 @@ protected:
             << "the window never showed its help text";
     }
 
-    void launch(const std::vector<std::string>& args = {}) {
-        program.emplace(launcher().command(args), launcher().environment(display->name()),
-                        ChildProcess::Options{});
+    // Starts the program; environment adds to what the launcher gives it.
+    void launch(const std::vector<std::string>& args = {},
+                const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> given = launcher().environment(display->name());
+        given.insert(given.end(), environment.begin(), environment.end());
+        program.emplace(launcher().command(args), given, ChildProcess::Options{});
     }
 
     // Starts the program and waits until its window is viewable, drawn or not.
-    void launchAndFindWindow(const std::vector<std::string>& args = {}) {
-        launch(args);
+    void launchAndFindWindow(const std::vector<std::string>& args = {},
+                             const std::vector<std::string>& environment = {}) {
+        launch(args, environment);
         window = x->waitForWindow(title, launcher().startTime());
         ASSERT_NE(window, 0u) << "no window titled " << title;
     }
@@ -128,7 +132,7 @@ protected:
         x->typeKey(window, XK_c);
         auto shown = [&] {
             const int lines = countPixels(x->grab(window), isOutlineGreen);
-            return on ? lines > 100 : lines == 0;
+            return on ? lines > outlinePixelsWhenOn : lines == 0;
         };
         // While keys wait to be handled, the frames may pass through either state.
         if (eventually([&] { return shown() && x->waitForFrames(window, 3) && shown(); })) {
@@ -176,17 +180,23 @@ protected:
     // written to seenPath for a look.
     static ::testing::AssertionResult likeRestReference(const Image& frame,
                                                         const std::string& seenPath) {
+        return likeReference(frame, restReference, seenPath);
+    }
+
+    static ::testing::AssertionResult likeReference(const Image& frame,
+                                                    const std::string& reference,
+                                                    const std::string& seenPath) {
         Image expected;
-        if (!readPpm(restReference, expected)) {
-            return ::testing::AssertionFailure() << "cannot read " << restReference;
+        if (!readPpm(reference, expected)) {
+            return ::testing::AssertionFailure() << "cannot read " << reference;
         }
-        const int different = pixelsUnlike(frame, expected, 8);
-        if (different <= 50) {
-            return ::testing::AssertionSuccess() << different << " pixels unlike the reference";
+        const int different = pixelsUnlike(frame, expected, pictureTolerance);
+        if (different <= mostPixelsUnlike) {
+            return ::testing::AssertionSuccess() << different << " pixels unlike " << reference;
         }
         writePpm(frame, seenPath);
-        return ::testing::AssertionFailure()
-               << different << " pixels unlike the reference; this run's frame is in " << seenPath;
+        return ::testing::AssertionFailure() << different << " pixels unlike " << reference
+                                             << "; this run's frame is in " << seenPath;
     }
 
     // How many pixels of two frames of one size differ by more than tolerance in a channel.

@@ -1,8 +1,12 @@
 // The Linux build in a real X window on a virtual display: what only this build is held to, or
 // only its window can show (its position, GLX, the exact font). The rest is in
 // demo_window_test.cpp.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -94,5 +98,50 @@ TEST_F(WindowTest, SurvivesAOnePixelHighWindow) {
     EXPECT_TRUE(drawsAt(350, 350));
     EXPECT_TRUE(program->running());
 }
+
+// Frames in motion, before the explosion: the ball, the box and the outlines in view. The clock is
+// held at a tick, so the frame is that tick's however fast the machine runs, and it must match
+// the committed frame of that tick, which the web page's tests hold the page to as well.
+class FrameInMotion : public WindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        WindowTest::TearDown();
+    }
+    std::string folder;
+};
+
+TEST_P(FrameInMotion, MatchesTheFrameOfItsTick) {
+    const int tick = GetParam();
+    char name[] = "/tmp/zovore1-hold-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+    const std::string marker = folder + "/held";
+    ASSERT_NO_FATAL_FAILURE(launchAndFindWindow(
+        {}, {"LD_PRELOAD=" ZOVORE1_HOLD_CLOCK, "ZOVORE1_HOLD_AT_TICK=" + std::to_string(tick),
+             "ZOVORE1_HOLD_MARKER=" + marker}));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(marker); }, 30s))
+        << "the clock never reached tick " << tick;
+    const Image frame = x->grab(window);
+
+    const std::string reference =
+        ZOVORE1_TEST_DATA "/scene-at-tick-" + std::to_string(tick) + ".ppm";
+    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
+        ASSERT_TRUE(writePpm(frame, reference));
+        GTEST_SKIP() << "wrote " << reference;
+    }
+    EXPECT_GT(countPixels(frame, isOutlineGreen), outlinePixelsWhenOn) << "outlines are on";
+    EXPECT_TRUE(centreOfShade(frame, sphereMaterialDiffuse)) << "the ball is in view";
+    EXPECT_TRUE(centreOfShade(frame, boxMaterialDiffuse)) << "the box is in view";
+    const auto alike =
+        likeReference(frame, reference, "scene-at-tick-" + std::to_string(tick) + "-seen.ppm");
+    std::printf("%s\n", alike.message());
+    EXPECT_TRUE(alike);
+}
+
+// The box bouncing on the floor and the ball on the upper platform; the ball landing on the
+// lower platform; the ball rolling down it towards the trigger.
+INSTANTIATE_TEST_SUITE_P(Ticks, FrameInMotion, ::testing::Values(60, 120, 230),
+                         [](const auto& info) { return "Tick" + std::to_string(info.param); });
 
 }  // namespace

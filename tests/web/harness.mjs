@@ -143,8 +143,12 @@ export function writePpm(image, path, writeFile) {
     writeFile(path, Buffer.concat([header, Buffer.from(image.pixels.flat())]));
 }
 
+// How a picture is judged, as the window tests judge it: one file both read.
+export const limits = JSON.parse(
+    readFileSync(new URL('../data/picture-limits.json', import.meta.url), 'utf8'));
+
 // How many pixels of two pictures of one size differ by more than tolerance in a channel.
-export function pixelsUnlike(a, b, tolerance) {
+export function pixelsUnlike(a, b, tolerance = limits.tolerance) {
     if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
     let different = 0;
     for (let i = 0; i < a.pixels.length; ++i) {
@@ -159,7 +163,23 @@ export function pixelsUnlike(a, b, tolerance) {
 // A collider line: lit green with no red or blue beyond the ambient term, as the window tests
 // judge it.
 export function outlinePixels(image) {
-    return image.pixels.filter(([r, g, b]) => g > 100 && r < 40 && b < 40).length;
+    const green = limits.outlineGreenAbove, redBlue = limits.outlineRedBlueBelow;
+    return image.pixels.filter(([r, g, b]) => g > green && r < redBlue && b < redBlue).length;
+}
+
+// For the tests alone, given to the page before it loads: holds the clock at a tick. The clock
+// arms a timeout once a tick; from that tick on none is armed, so the world stays as the tick
+// left it. window.zovore1Held then holds the count of frames shown before the hold: every later
+// frame shows the held tick.
+export function holdClock(tick) {
+    const arm = window.setTimeout;
+    window.setTimeout = function (callback, delay, ...rest) {
+        if (window.zovore1 && window.zovore1.ticks() >= tick) {
+            if (window.zovore1Held === undefined) window.zovore1Held = window.zovore1.frames();
+            return 0;
+        }
+        return arm.call(window, callback, delay, ...rest);
+    };
 }
 
 // The canvas as the page shows it.

@@ -2,14 +2,15 @@
 // the desktop's window tests check it, and what only a page must do. The folder served is
 // ZOVORE1_WEB_BUILD/site; the reference frame is the desktop's.
 import assert from 'node:assert/strict';
-import {writeFileSync} from 'node:fs';
+import {readdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import * as h from './harness.mjs';
 
 const site = join(process.env.ZOVORE1_WEB_BUILD ?? '', 'site');
-const reference = new URL('../data/scene-at-rest.ppm', import.meta.url).pathname;
+const data = new URL('../data/', import.meta.url).pathname;
+const reference = join(data, 'scene-at-rest.ppm');
 const limit = {timeout: 120000};
 
 let server;
@@ -27,7 +28,7 @@ async function withPage(t, options, run) {
     t.after(() => browser.close());
     const context = await browser.newContext(options.context ?? {});
     const page = await context.newPage();
-    if (options.before) await page.addInitScript(options.before);
+    if (options.before) await page.addInitScript(options.before, options.beforeArgument);
     const problems = [];
     page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
     page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
@@ -52,7 +53,7 @@ async function pressCUntilOutlines(page, on, keysBefore = []) {
     await page.keyboard.press('c');
     const shown = async () => {
         const lines = h.outlinePixels(await h.canvasPicture(page));
-        return on ? lines > 100 : lines === 0;
+        return on ? lines > h.limits.outlinePixelsWhenOn : lines === 0;
     };
     const settled = await h.eventually(async () => {
         if (!(await shown())) return false;
@@ -85,19 +86,65 @@ test('the scene at rest matches the reference frame', limit, async (t) => {
         assert.ok(await h.eventually(async () => (await h.ticks(page)) >= 500, 90000),
                   'the clock never reached 500 ticks');
         const rest = await h.canvasPicture(page);
-        const different = h.pixelsUnlike(rest, h.readPpm(reference), 8);
-        t.diagnostic(`${different} pixels unlike the reference`);
-        if (different > 50) h.writePpm(rest, 'web-scene-at-rest-seen.ppm', writeFileSync);
-        assert.ok(different <= 50, `${different} pixels unlike the reference; this run's frame is ` +
-                                   'in web-scene-at-rest-seen.ppm');
+        assertLike(t, rest, reference, 'web-scene-at-rest-seen.ppm');
         assert.deepEqual(problems, []);
+    });
+});
+
+// Whether picture matches the reference file within most unlike pixels; if not, it is written
+// to seen.
+function assertLike(t, picture, referenceFile, seen, most = h.limits.mostUnlike) {
+    const different = h.pixelsUnlike(picture, h.readPpm(referenceFile));
+    t.diagnostic(`${different} pixels unlike ${referenceFile}`);
+    if (different > most) h.writePpm(picture, seen, writeFileSync);
+    assert.ok(different <= most,
+              `${different} pixels unlike ${referenceFile}; this run's frame is in ${seen}`);
+}
+
+// Frames in motion, before the explosion, with the ball, the box and the outlines in view: the
+// clock is held at the tick of each of the desktop's committed frames in motion, and the page's
+// frame of that tick must match it.
+const ticksInMotion = readdirSync(data)
+    .map((file) => file.match(/^scene-at-tick-(\d+)\.ppm$/)?.[1])
+    .filter(Boolean).map(Number).sort((a, b) => a - b);
+test('there are frames in motion to compare with', () => {
+    assert.ok(ticksInMotion.length >= 3, `frames of ticks ${ticksInMotion} only`);
+});
+for (const tick of ticksInMotion) {
+    test(`the frame of tick ${tick}, in motion, matches the desktop's`, limit, async (t) => {
+        await withPage(t, {before: h.holdClock, beforeArgument: tick}, async (page, problems) => {
+            const shown = await h.eventually(() => page.evaluate(
+                () => window.zovore1Held !== undefined && zovore1.frames() > zovore1Held), 60000);
+            assert.ok(shown, `the clock never reached tick ${tick}`);
+            assert.equal(await h.ticks(page), tick);
+            const frame = await h.canvasPicture(page);
+            assertLike(t, frame, join(data, `scene-at-tick-${tick}.ppm`),
+                       `web-scene-at-tick-${tick}-seen.ppm`, h.limits.mostUnlikeInMotion);
+            assert.deepEqual(problems, []);
+        });
+    });
+}
+
+// The clock ticks as the desktop's does, about 62 times a second and never faster than 62.5:
+// counted over five seconds of the page's own time.
+test('the clock makes 50 to 63.5 ticks a second', limit, async (t) => {
+    await withPage(t, {}, async (page) => {
+        await firstFrame(page);
+        const count = () => page.evaluate(() => [zovore1.ticks(), performance.now()]);
+        const [ticksBefore, before] = await count();
+        await h.eventually(async () => (await count())[1] - before >= 5000, 30000);
+        const [ticksAfter, after] = await count();
+        const rate = (ticksAfter - ticksBefore) / ((after - before) / 1000);
+        t.diagnostic(`${rate.toFixed(1)} ticks a second`);
+        assert.ok(rate >= 50 && rate <= 63.5, `${rate.toFixed(1)} ticks a second`);
     });
 });
 
 test('c switches the outlines off and on; shift+c and other keys do not', limit, async (t) => {
     await withPage(t, {}, async (page) => {
         await firstFrame(page);
-        assert.ok(h.outlinePixels(await h.canvasPicture(page)) > 100, 'outlines are on at start');
+        assert.ok(h.outlinePixels(await h.canvasPicture(page)) > h.limits.outlinePixelsWhenOn,
+                  'outlines are on at start');
         await pressCUntilOutlines(page, false);
         await pressCUntilOutlines(page, true, ['Shift+C', 'x', 'Space', 'Enter', 'ArrowDown']);
         await pressCUntilOutlines(page, false, ['Shift+C']);
