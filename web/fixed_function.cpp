@@ -28,13 +28,15 @@ struct FixedFunction {
 
 FixedFunction state;
 
-// The primitive under way between zovore1Begin and zovore1End.
+// The primitive under way between fixedFunctionBegin and fixedFunctionEnd.
 GLenum mode = 0;
 Matrix modelView;
 Vec3 eyeNormal;
 
-// Lit collider lines waiting to be drawn: eye-space position and colour of every vertex.
+// Lit collider lines waiting to be drawn: eye-space position and colour of every vertex, and the
+// projection they were given under.
 std::vector<float> lines;
+Matrix linesProjection;
 
 int ticks = 0;
 int frames = 0;
@@ -65,6 +67,9 @@ void flushLines() {
     if (lines.empty()) return;
     GLint matrixMode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(linesProjection.m);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -74,6 +79,8 @@ void flushLines() {
         glVertex3f(lines[i], lines[i + 1], lines[i + 2]);
     }
     glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(static_cast<GLenum>(matrixMode));
     lines.clear();
@@ -97,7 +104,7 @@ bool* lightingSwitch(GLenum capability) {
 
 }  // namespace
 
-void zovore1Enable(GLenum capability) {
+void fixedFunctionEnable(GLenum capability) {
     if (bool* on = lightingSwitch(capability)) {
         *on = true;
     } else {
@@ -105,7 +112,7 @@ void zovore1Enable(GLenum capability) {
     }
 }
 
-void zovore1Disable(GLenum capability) {
+void fixedFunctionDisable(GLenum capability) {
     if (bool* on = lightingSwitch(capability)) {
         *on = false;
     } else {
@@ -113,7 +120,7 @@ void zovore1Disable(GLenum capability) {
     }
 }
 
-void zovore1Lightfv(GLenum light, GLenum name, const GLfloat* v) {
+void fixedFunctionLightfv(GLenum light, GLenum name, const GLfloat* v) {
     if (light != GL_LIGHT0) return;
     if (name == GL_DIFFUSE) state.lightDiffuse = {v[0], v[1], v[2], v[3]};
     // A position is fixed in eye coordinates by the model-view matrix of the moment.
@@ -122,33 +129,40 @@ void zovore1Lightfv(GLenum light, GLenum name, const GLfloat* v) {
     }
 }
 
-void zovore1Materialfv(GLenum face, GLenum name, const GLfloat* v) {
+void fixedFunctionMaterialfv(GLenum face, GLenum name, const GLfloat* v) {
     if ((face == GL_FRONT || face == GL_FRONT_AND_BACK) &&
         (name == GL_DIFFUSE || name == GL_AMBIENT_AND_DIFFUSE)) {
         state.materialDiffuse = {v[0], v[1], v[2], v[3]};
     }
 }
 
-void zovore1Normal3f(GLfloat x, GLfloat y, GLfloat z) {
+void fixedFunctionNormal3f(GLfloat x, GLfloat y, GLfloat z) {
     state.normal = {x, y, z};
     if (mode != 0) eyeNormal = normalMatrix(modelView) * state.normal;
 }
 
-void zovore1Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+void fixedFunctionColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     state.colour = {r, g, b, a};
 }
 
-void zovore1Begin(GLenum primitive) {
+void fixedFunctionBegin(GLenum primitive) {
     mode = primitive;
     modelView = currentMatrix(GL_MODELVIEW_MATRIX);
     eyeNormal = normalMatrix(modelView) * state.normal;
     if (mode != GL_LINES) {
         flushLines();
         glBegin(mode);
+        return;
     }
+    // Lines given under another projection than those waiting are another batch.
+    const Matrix projection = currentMatrix(GL_PROJECTION_MATRIX);
+    if (!lines.empty() && !std::equal(projection.m, projection.m + 16, linesProjection.m)) {
+        flushLines();
+    }
+    linesProjection = projection;
 }
 
-void zovore1Vertex3f(GLfloat x, GLfloat y, GLfloat z) {
+void fixedFunctionVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     const Vec4 p = modelView * Vec4{x, y, z, 1};
     const Vec3 eye{p.x / p.w, p.y / p.w, p.z / p.w};
     const Vec4 c = litColour(eye, eyeNormal);
@@ -160,12 +174,12 @@ void zovore1Vertex3f(GLfloat x, GLfloat y, GLfloat z) {
     }
 }
 
-void zovore1End() {
+void fixedFunctionEnd() {
     if (mode != GL_LINES) glEnd();
     mode = 0;
 }
 
-void zovore1SwapBuffers() {
+void countingSwapBuffers() {
     flushLines();
     ++frames;
     glutSwapBuffers();
@@ -196,7 +210,7 @@ void runTimer(void* data) {
 // A GLUT timer that runs when it is due. The browser runs a timeout a little late, by a
 // millisecond or so, which would stretch every 16 ms tick of the clock; GLUT's timer takes whole
 // milliseconds only, so the timers run on the browser's own, asked for that much earlier.
-void zovore1TimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
+void punctualTimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
     // The clock re-arms itself once per tick.
     ++ticks;
     const double now = emscripten_get_now();
