@@ -138,17 +138,15 @@ struct Figures {
     double allocationsPerTick;
 };
 
-// The walk is timed on a twin of the bin, stepped alike, so that it finds the manifolds as the scan
-// does: just after a step, not brought into the cache by the other.
+// Each tick times one of the two just after the step, when the manifolds are where the step left
+// them: the scan on even ticks, the walk on odd ones, each followed by the other, untimed.
 Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
     Bin bin(bodyCount);
-    Bin twin(bodyCount);
     BodyPairSet pairs;
     long events = 0;
     auto count = [&](btCollisionObject*, btCollisionObject*) { ++events; };
     for (int i = 0; i < settleTicks; ++i) {
         bin.step();
-        twin.step();
         pairs.scan(bin.contacts(), count, count);
     }
 
@@ -157,30 +155,35 @@ Figures measure(int bodyCount, int settleTicks, int measuredTicks) {
     std::chrono::steady_clock::duration step{}, scan{}, walked{};
     std::uintptr_t seen = 0;
     long allocationTotal = 0;
-    for (int i = 0; i < measuredTicks; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        bin.step();
-        const auto stepped = std::chrono::steady_clock::now();
+    auto countedScan = [&] {
         allocations = 0;
         countingAllocations = true;
         pairs.scan(bin.contacts(), count, count);
         countingAllocations = false;
-        const auto scanned = std::chrono::steady_clock::now();
-        twin.step();
-        const auto walkStart = std::chrono::steady_clock::now();
-        seen += walk(twin.contacts());
-        walked += std::chrono::steady_clock::now() - walkStart;
-        step += stepped - start;
-        scan += scanned - stepped;
         allocationTotal += allocations;
         f.allocationsMax = std::max(f.allocationsMax, allocations);
+    };
+    for (int i = 0; i < measuredTicks; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        bin.step();
+        const auto stepped = std::chrono::steady_clock::now();
+        if (i % 2 == 0) {
+            countedScan();
+            scan += std::chrono::steady_clock::now() - stepped;
+            seen += walk(bin.contacts());
+        } else {
+            seen += walk(bin.contacts());
+            walked += std::chrono::steady_clock::now() - stepped;
+            countedScan();
+        }
+        step += stepped - start;
         f.pairs += static_cast<double>(pairs.size());
     }
     f.pairs /= measuredTicks;
     f.events = static_cast<double>(events) / measuredTicks;
     f.stepSeconds = seconds(step) / measuredTicks;
-    f.scanSeconds = seconds(scan) / measuredTicks;
-    f.walkSeconds = seconds(walked) / measuredTicks;
+    f.scanSeconds = seconds(scan) / (measuredTicks / 2);
+    f.walkSeconds = seconds(walked) / (measuredTicks / 2);
     if (seen == 1) std::puts("");  // keeps the walk's reads
     f.allocationsPerTick = static_cast<double>(allocationTotal) / measuredTicks;
     return f;
@@ -202,7 +205,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         // Big worlds step slowly: fewer ticks keep each size to about the same wall time.
-        const int measured = std::clamp(400000 / n, 50, 2000);
+        const int measured = std::clamp(400000 / n, 50, 2000) / 2 * 2;
         const Figures f = measure(n, 300, measured);
         std::printf("%8d %9.0f %10.1f %12.1f %12.2f %9.2f %12.2f %12ld %10.2f %10.2f\n", f.bodies,
                     f.pairs, f.events, f.stepSeconds * 1e6, f.scanSeconds * 1e6,

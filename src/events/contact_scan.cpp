@@ -40,9 +40,6 @@ std::uint64_t hashOf(const BodyPair& pair) {
 // contact points.
 constexpr int prefetchDistance = 16;
 
-// How many manifolds the collection takes between two steps of the comparison.
-constexpr int compareEvery = 64;
-
 // How far ahead the changes to the table ask for their slots.
 constexpr std::size_t slotPrefetchDistance = 8;
 
@@ -96,7 +93,6 @@ void BodyPairSet::beginScan() {
     arrivals.clear();
     departures.clear();
     removed.clear();
-    restartComparison();
     reported = 0;
     separated = 0;
 }
@@ -113,6 +109,9 @@ void BodyPairSet::makeRoom(std::size_t newcomers) {
     while (size < 2 * (pairCount + newcomers)) {
         size *= 2;
     }
+    // Both tables are kept as large as either has been, so that once the world has been at its
+    // largest, no rebuild allocates.
+    spareSlots.reserve(std::max(size, slots.capacity()));
     spareSlots.assign(size, Slot{});
     slots.swap(spareSlots);
     shift = 64;
@@ -134,25 +133,25 @@ void BodyPairSet::makeRoom(std::size_t newcomers) {
 // released one's place, so a short look-ahead brings the walks back in step. How well they keep
 // in step decides only the speed: every manifold left unmatched is counted, so the counts are
 // exact.
-//
-// The walk can follow the collection of this tick's list closely: it goes only as far as the
-// entries collected so far decide, so it makes the same choices as a walk of the whole list, and
-// its work is done while the collection waits for memory. Once the list is complete, complete
-// says so and the walk goes to the end of both lists.
-void BodyPairSet::compare(bool complete) {
+void BodyPairSet::compare() {
     const std::size_t before = touching.size();
     const std::size_t now = nextTouching.size();
     auto same = [&](std::size_t i, std::size_t j) {
         return i < before && j < now && touching[i].pair == nextTouching[j].pair;
     };
-    std::size_t i = comparedBefore;
-    std::size_t j = comparedNow;
-    while (i < before && j < now && (complete || j + lookAhead < now)) {
-        if (same(i, j)) {
-            ++i;
-            ++j;
-            continue;
-        }
+    edits.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < before && j < now) {
+        // The common case first, in a loop of its own: both lists name the same pairs.
+        const std::size_t run = std::min(before - i, now - j);
+        const Touch* const a = touching.data() + i;
+        const Touch* const b = nextTouching.data() + j;
+        std::size_t k = 0;
+        while (k < run && a[k].pair == b[k].pair) ++k;
+        i += k;
+        j += k;
+        if (k == run) continue;
         // Where do the lists meet again? The nearest meeting point wins: a manifold that ended
         // or began contact, or one put in another's place; then runs of those.
         std::size_t ended = 0;
@@ -185,18 +184,15 @@ void BodyPairSet::compare(bool complete) {
             edit(nextTouching[j++], +1);
         }
     }
-    if (complete) {
-        for (; i < before; ++i) {
-            edit(touching[i], -1);
-        }
-        for (; j < now; ++j) {
-            edit(nextTouching[j], +1);
-        }
+    for (; i < before; ++i) {
+        edit(touching[i], -1);
     }
-    comparedBefore = i;
-    comparedNow = j;
+    for (; j < now; ++j) {
+        edit(nextTouching[j], +1);
+    }
 }
 
+// Notes a change for applyEdits(), which makes them all once the comparison is done.
 void BodyPairSet::edit(const Touch& touch, int change) {
     const std::vector<Touch>& list = change < 0 ? touching : nextTouching;
     edits.push_back({static_cast<std::size_t>(&touch - list.data()), change});
@@ -277,15 +273,8 @@ void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t handled) {
         slots[i].changedAt = 0;
     }
     changed.clear();
-    restartComparison();
-    compare(true);
+    compare();
     applyEdits(false);
-}
-
-void BodyPairSet::restartComparison() {
-    edits.clear();
-    comparedBefore = 0;
-    comparedNow = 0;
 }
 
 bool BodyPairSet::namesRemoved(const BodyPair& pair) const {
@@ -433,9 +422,8 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
             nextTouching.push_back(
                 {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
         }
-        if (i % compareEvery == compareEvery - 1) compare(false);
     }
-    compare(true);
+    compare();
     applyEdits(true);
 
     scanning = true;

@@ -116,8 +116,7 @@ private:
     std::uint32_t find(const BodyPair& pair) const;
     void beginScan();
     void makeRoom(std::size_t newcomers);
-    void compare(bool complete);
-    void restartComparison();
+    void compare();
     void edit(const Touch& touch, int change);
     void applyEdits(bool collectArrivals);
     void changeBy(const Touch& touch, int change, bool collectArrivals);
@@ -142,8 +141,6 @@ private:
     std::size_t separated = 0;  // departures whose separation has been raised, or is being raised
     std::vector<Touch> nextTouching;
     std::vector<Edit> edits;
-    std::size_t comparedBefore = 0;  // how far the comparison has come in touching
-    std::size_t comparedNow = 0;     // and in nextTouching
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
     std::vector<BodyPair> departures;
