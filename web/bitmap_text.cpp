@@ -1,6 +1,10 @@
 // GLUT's bitmap text, which the browser's GL cannot draw: the raster position, and freeglut's
 // 9 x 15 font (generated from freeglut's own font data at build time) drawn pixel by pixel as
-// small quads at the raster position's depth, in the colour it took, as glBitmap draws.
+// small quads at the raster position's depth, in the colour it took, as glBitmap draws. On a
+// screen with more pixels to the CSS pixel, each pixel of the font is a square of that many, so
+// the text keeps its size on the page.
+#include <emscripten/emscripten.h>
+
 #include <cmath>
 
 #include "fixed_function.h"
@@ -20,7 +24,14 @@ struct RasterPosition {
 
 RasterPosition raster;
 
+// The canvas's pixels to a CSS pixel, which the page sets.
+float pixelRatio = 1;
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zovore1SetPixelRatio(float ratio) {
+    pixelRatio = ratio > 0 && std::isfinite(ratio) ? ratio : 1;
+}
 
 void glRasterPos2f(GLfloat x, GLfloat y) {
     const Matrix modelView = currentMatrix(GL_MODELVIEW_MATRIX);
@@ -60,8 +71,9 @@ void glutBitmapString(void* font, const unsigned char* string) {
         const unsigned char* glyph = font9x15::characters[*string];
         const int width = glyph[0];
         const int rowBytes = (width + 7) / 8;
-        const float left = std::floor(raster.x - font9x15::xorig);
-        const float bottom = std::floor(raster.y - font9x15::yorig);
+        const float k = pixelRatio;
+        const float left = std::floor(raster.x - font9x15::xorig * k);
+        const float bottom = std::floor(raster.y - font9x15::yorig * k);
         for (int row = 0; row < font9x15::height; ++row) {
             const unsigned char* bits = glyph + 1 + row * rowBytes;
             // Each run of set bits in a row is one quad.
@@ -73,8 +85,8 @@ void glutBitmapString(void* font, const unsigned char* string) {
                 }
                 const int start = column;
                 while (column < width && set(column)) ++column;
-                const float x0 = left + start, x1 = left + column;
-                const float y0 = bottom + row, y1 = y0 + 1;
+                const float x0 = left + start * k, x1 = left + column * k;
+                const float y0 = bottom + row * k, y1 = y0 + k;
                 const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1},
                                              {x0, y0}, {x1, y1}, {x0, y1}};
                 for (const auto& corner : corners) {
@@ -83,7 +95,7 @@ void glutBitmapString(void* font, const unsigned char* string) {
                 }
             }
         }
-        raster.x += static_cast<float>(width);
+        raster.x += static_cast<float>(width) * k;
     }
     glEnd();
 

@@ -196,6 +196,16 @@ struct Timer {
 // How late the browser ran the last timer, which the next one is asked for that much earlier.
 double lateness = 0;
 
+// The timers' schedule: when it began, and how many timers it has given out since. A clock that
+// runs late and makes up for it could run ahead instead where the browser rounds its clock
+// coarsely (privacy modes round it to 16.7 or 100 ms), since lateness can then not be measured:
+// no timer runs before its place in the schedule, so the clock never makes more ticks than the
+// time that has passed allows. A schedule far behind (a tab in the background) starts again from
+// the present, so the clock never hurries to catch up either.
+double scheduleStart = 0;
+long scheduled = -1;
+constexpr double farBehind = 250;  // milliseconds, more than any rounding of the clock
+
 void runTimer(void* data) {
     const Timer* timer = static_cast<Timer*>(data);
     const double late = emscripten_get_now() - timer->due;
@@ -214,8 +224,15 @@ void punctualTimerFunc(unsigned int milliseconds, void (*callback)(int), int val
     // The clock re-arms itself once per tick.
     ++ticks;
     const double now = emscripten_get_now();
+    if (scheduled < 0 || now - (scheduleStart + scheduled * milliseconds) > farBehind) {
+        scheduleStart = now;
+        scheduled = 0;
+    }
+    ++scheduled;
+    const double place = scheduleStart + scheduled * milliseconds;
     Timer* timer = new Timer{callback, value, now + milliseconds};
-    emscripten_set_timeout(runTimer, std::max(milliseconds - lateness, 0.0), timer);
+    emscripten_set_timeout(runTimer, std::max({milliseconds - lateness, place - now, 0.0}),
+                           timer);
 }
 
 // Emscripten's gluLookAt passes its arguments on in the wrong order and leaves the matrix as it

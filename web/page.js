@@ -27,13 +27,45 @@
     // The keys reach the demo wherever the focus is; the canvas has it, as a window would.
     canvas.focus();
     canvas.addEventListener('mousedown', () => canvas.focus());
-    // A tap on a touch screen does what the c key does.
+    // Tab moves the focus on, as on any page: the demo, which ignores it, never sees it. This
+    // listener comes before the demo's own, which would keep the browser from moving the focus.
+    window.addEventListener('keydown', (event) => {
+        if (event.key === 'Tab') event.stopImmediatePropagation();
+    }, true);
+
+    // A tap on a touch screen does what the c key does; a swipe, a pinch or a long press does
+    // not.
+    let tap = null;
+    canvas.addEventListener('touchstart', (event) => {
+        const touch = event.touches[0];
+        tap = event.touches.length === 1 ? {x: touch.clientX, y: touch.clientY,
+                                            time: performance.now()} : null;
+    });
+    canvas.addEventListener('touchmove', (event) => {
+        const touch = event.touches[0];
+        if (tap && (event.touches.length > 1 ||
+                    Math.hypot(touch.clientX - tap.x, touch.clientY - tap.y) > 10)) {
+            tap = null;
+        }
+    });
     canvas.addEventListener('touchend', (event) => {
+        const tapped = tap && event.touches.length === 0 && performance.now() - tap.time < 500;
+        tap = null;
+        if (!tapped) return;
         event.preventDefault();
         for (const type of ['keydown', 'keyup']) {
             window.dispatchEvent(new KeyboardEvent(type, {key: 'c', code: 'KeyC', keyCode: 67}));
         }
     });
+
+    // When the browser takes the graphics away (a reset of the graphics processor, or a phone
+    // reclaiming them), the page says so; when they come back, it starts the demo again.
+    canvas.addEventListener('webglcontextlost', (event) => {
+        event.preventDefault();  // asks for the context back
+        cannotRun('The browser has taken the graphics away from this demo. It starts again ' +
+                  'as soon as they come back.');
+    });
+    canvas.addEventListener('webglcontextrestored', () => location.reload());
     // No key scrolls the page.
     const scrolling = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
                        'Home', 'End', ' ', 'Spacebar'];
@@ -41,8 +73,36 @@
         if (scrolling.includes(event.key)) event.preventDefault();
     });
 
+    // The canvas's pixels are the screen's: its CSS size times the device's pixel ratio, made
+    // again whenever either changes (a window moved to another screen, the browser's zoom).
+    let running = false;
+    function fitCanvas() {
+        if (!running) return;
+        const box = canvas.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) return;
+        const ratio = window.devicePixelRatio || 1;
+        const width = Math.round(box.width * ratio);
+        const height = Math.round(box.height * ratio);
+        Module._zovore1SetPixelRatio(width / box.width);
+        if (canvas.width !== width || canvas.height !== height) {
+            Module.setCanvasSize(width, height);
+        }
+    }
+    new ResizeObserver(fitCanvas).observe(canvas);
+    window.addEventListener('resize', fitCanvas);
+    (function watchRatio() {
+        const ratio = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+        ratio.addEventListener('change', () => {
+            fitCanvas();
+            watchRatio();
+        }, {once: true});
+    })();
+
     window.Module = {
         canvas: canvas,
+        // Every file the page loads is named by its content, so that a browser's cache never
+        // pairs an old file with a new one.
+        locateFile: (file) => (file === 'zovore1.wasm' ? 'zovore1.wasm?v=@WASM_VERSION@' : file),
         onAbort: (what) => cannotRun('The demo stopped: ' + what),
         // The program itself writes nothing; what comes here are the GL emulation's notices.
         printErr: (text) => console.warn(text),
@@ -50,9 +110,14 @@
         onRuntimeInitialized: () => {
             window.zovore1 = {ticks: Module._zovore1Ticks, frames: Module._zovore1Frames};
         },
+        // Once the demo has made its window, the canvas takes the screen's pixels.
+        postRun: () => {
+            running = true;
+            fitCanvas();
+        },
     };
     const demo = document.createElement('script');
-    demo.src = 'zovore1.js';
+    demo.src = 'zovore1.js?v=@JS_VERSION@';
     demo.onerror = () => cannotRun('The demo could not be loaded.');
     document.body.appendChild(demo);
 })();

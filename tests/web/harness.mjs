@@ -182,6 +182,22 @@ export function holdClock(tick) {
     };
 }
 
+// A picture of half the width and height, each pixel the mean of four.
+export function halved(image) {
+    const width = Math.floor(image.width / 2), height = Math.floor(image.height / 2);
+    const pixels = [];
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            const four = [image.pixels[2 * y * image.width + 2 * x],
+                          image.pixels[2 * y * image.width + 2 * x + 1],
+                          image.pixels[(2 * y + 1) * image.width + 2 * x],
+                          image.pixels[(2 * y + 1) * image.width + 2 * x + 1]];
+            pixels.push([0, 1, 2].map((c) => Math.round(four.reduce((sum, p) => sum + p[c], 0) / 4)));
+        }
+    }
+    return {width, height, pixels};
+}
+
 // The canvas as the page shows it.
 export async function canvasPicture(page) {
     return decodePng(await page.locator('canvas').screenshot());

@@ -2,7 +2,8 @@
 // the desktop's window tests check it, and what only a page must do. The folder served is
 // ZOVORE1_WEB_BUILD/site; the reference frame is the desktop's.
 import assert from 'node:assert/strict';
-import {readdirSync, writeFileSync} from 'node:fs';
+import {createHash} from 'node:crypto';
+import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
@@ -30,6 +31,8 @@ async function withPage(t, options, run) {
     const page = await context.newPage();
     if (options.before) await page.addInitScript(options.before, options.beforeArgument);
     const problems = [];
+    const requested = [];
+    page.on('request', (request) => requested.push(request.url()));
     page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
     page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
     page.on('response', (response) => {
@@ -39,7 +42,7 @@ async function withPage(t, options, run) {
         if (message.type() === 'error') problems.push(`console: ${message.text()}`);
     });
     await page.goto(server.url);
-    await run(page, problems);
+    await run(page, problems, requested);
 }
 
 async function firstFrame(page) {
@@ -202,3 +205,176 @@ for (const [missing, options] of [['WebGL', {args: ['--disable-webgl', '--disabl
         });
     });
 }
+
+// Touches as a finger makes them, through the browser's own input: each step of a gesture is
+// the points touching then, or a number of milliseconds (of the page's time) to hold them.
+async function touch(page, steps) {
+    const cdp = await page.context().newCDPSession(page);
+    let before = [];
+    for (const step of steps) {
+        if (typeof step === 'number') {
+            const from = await page.evaluate(() => performance.now());
+            await h.eventually(
+                async () => (await page.evaluate(() => performance.now())) >= from + step);
+            continue;
+        }
+        const type = step.length === 0 ? 'touchEnd' : before.length === 0 ? 'touchStart'
+                                                                       : 'touchMove';
+        await cdp.send('Input.dispatchTouchEvent', {
+            type, touchPoints: step.map(([x, y], id) => ({x, y, id})),
+        });
+        before = step;
+    }
+    await cdp.detach();
+}
+
+async function outlinesOn(page) {
+    return h.outlinePixels(await h.canvasPicture(page)) > h.limits.outlinePixelsWhenOn;
+}
+
+// Waits for frames to be drawn after whatever was done last, and says whether the outlines show.
+async function outlinesAfterFrames(page) {
+    const from = await h.frames(page);
+    assert.ok(await h.eventually(async () => (await h.frames(page)) >= from + 5), 'no frames');
+    return outlinesOn(page);
+}
+
+for (const width of [360, 320]) {
+    test(`fits a phone ${width} CSS pixels wide, square and without sideways scrolling`, limit,
+         async (t) => {
+        const phone = {viewport: {width, height: 740}, deviceScaleFactor: 3, isMobile: true,
+                       hasTouch: true};
+        await withPage(t, {context: phone}, async (page, problems) => {
+            await firstFrame(page);
+            const {scrollWidth, innerWidth} = await page.evaluate(() => ({
+                scrollWidth: document.documentElement.scrollWidth, innerWidth,
+            }));
+            assert.ok(scrollWidth <= innerWidth, `the page is ${scrollWidth} px wide`);
+            const box = await page.locator('canvas').boundingBox();
+            assert.ok(box.x >= 0 && box.x + box.width <= width, `the canvas spans ${box.x}..` +
+                      `${box.x + box.width}`);
+            assert.equal(box.width, box.height);
+            assert.ok(await outlinesOn(page), 'the scene with its outlines shows');
+            assert.deepEqual(problems, []);
+        });
+    });
+}
+
+test('a swipe, a pinch and a long press leave the outlines alone; a tap switches them',
+     limit, async (t) => {
+    const phone = {viewport: {width: 360, height: 740}, isMobile: true, hasTouch: true};
+    await withPage(t, {context: phone}, async (page) => {
+        await firstFrame(page);
+        const box = await page.locator('canvas').boundingBox();
+        const x = box.x + box.width / 2, y = box.y + box.height / 2;
+        await touch(page, [[[x - 80, y]], [[x - 40, y]], [[x, y]], [[x + 60, y]], []]);
+        assert.ok(await outlinesAfterFrames(page), 'a swipe switched the outlines off');
+        await touch(page, [[[x - 10, y], [x + 10, y]], [[x - 60, y], [x + 60, y]], []]);
+        assert.ok(await outlinesAfterFrames(page), 'a pinch switched the outlines off');
+        await touch(page, [[[x, y]], 700, []]);
+        assert.ok(await outlinesAfterFrames(page), 'a long press switched the outlines off');
+        await touch(page, [[[x, y]], []]);
+        assert.ok(await h.eventually(async () => !(await outlinesOn(page))),
+                  'a tap left the outlines on');
+    });
+});
+
+test('Tab moves the focus on, the canvas shows its focus, and c still works', limit,
+     async (t) => {
+    await withPage(t, {}, async (page) => {
+        await firstFrame(page);
+        const outline = () => page.evaluate(() => getComputedStyle(canvas).outlineStyle);
+        assert.notEqual(await outline(), 'none', 'the canvas does not show its focus');
+        await page.keyboard.press('Tab');
+        assert.ok(await h.eventually(
+                      () => page.evaluate(() => document.activeElement !== canvas)),
+                  'Tab left the focus on the canvas');
+        assert.equal(await outline(), 'none');
+        await pressCUntilOutlines(page, false);
+    });
+});
+
+test('says so when the browser takes the graphics away, and draws again when they come back',
+     limit, async (t) => {
+    await withPage(t, {}, async (page) => {
+        await firstFrame(page);
+        await page.evaluate(() => {
+            window.lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+            lose.loseContext();
+        });
+        const message = page.locator('#message');
+        await message.waitFor({state: 'visible', timeout: 30000});
+        assert.match(await message.textContent(), /taken the graphics away/);
+        await Promise.all([page.waitForEvent('load', {timeout: 30000}),
+                           page.evaluate(() => lose.restoreContext())]);
+        await firstFrame(page);
+        assert.ok(await h.eventually(() => outlinesOn(page)), 'no outlines after the restore');
+        assert.equal(await message.isVisible(), false);
+    });
+});
+
+// Privacy modes round the browser's clocks: the page's clock must not run faster for it.
+for (const grain of [16.7, 100]) {
+    test(`the clock makes 50 to 63.5 ticks a second with the browser's clocks rounded to ` +
+         `${grain} ms`, limit, async (t) => {
+        const coarsen = (step) => {
+            const now = performance.now.bind(performance);
+            performance.now = () => Math.floor(now() / step) * step;
+            const date = Date.now;
+            Date.now = () => Math.floor(date() / step) * step;
+        };
+        await withPage(t, {before: coarsen, beforeArgument: grain}, async (page) => {
+            await firstFrame(page);
+            const start = await h.ticks(page);
+            const began = process.hrtime.bigint();
+            await h.eventually(() => Number(process.hrtime.bigint() - began) / 1e6 >= 6000,
+                               20000);
+            const ticks = await h.ticks(page);
+            const seconds = Number(process.hrtime.bigint() - began) / 1e9;
+            const rate = (ticks - start) / seconds;
+            t.diagnostic(`${rate.toFixed(1)} ticks a second`);
+            assert.ok(rate >= 50 && rate <= 63.5, `${rate.toFixed(1)} ticks a second`);
+        });
+    });
+}
+
+test('every file the page loads but the page itself is named by its content', limit,
+     async (t) => {
+    await withPage(t, {}, async (page, problems, requested) => {
+        await firstFrame(page);
+        const files = requested.filter((url) => new URL(url).pathname !== '/');
+        assert.ok(files.length >= 4, `only ${files}`);
+        for (const url of files) {
+            const {pathname, searchParams} = new URL(url);
+            const digest = createHash('sha256').update(readFileSync(join(site, pathname)))
+                               .digest('hex').slice(0, 16);
+            assert.equal(searchParams.get('v'), digest, `${url} is not named by its content`);
+        }
+    });
+});
+
+// Twice the pixels: the backing store follows the ratio, and the frame at rest, shrunk back,
+// is the desktop's but for the finer edges.
+test('draws with the screen\'s pixels at ratio 2, and follows the ratio when it changes', limit,
+     async (t) => {
+    await withPage(t, {context: {deviceScaleFactor: 2}}, async (page) => {
+        await firstFrame(page);
+        const size = () => page.evaluate(() => [canvas.width, canvas.height]);
+        assert.ok(await h.eventually(async () => (await size())[0] === 700), `${await size()}`);
+        assert.deepEqual(await size(), [700, 700]);
+        assert.ok(await h.eventually(async () => (await h.ticks(page)) >= 500, 90000));
+        const rest = h.halved(await h.canvasPicture(page));
+        const unlike = h.pixelsUnlike(rest, h.readPpm(reference), Math.round(0.06 * 255));
+        t.diagnostic(`${unlike} pixels unlike the reference by more than 6 %`);
+        if (unlike > 6125) h.writePpm(rest, 'web-ratio-2-at-rest-seen.ppm', writeFileSync);
+        assert.ok(unlike <= 6125, `${unlike} pixels unlike the reference by more than 6 %`);
+
+        // As a browser's zoom does: the ratio and the window's size in CSS pixels change.
+        // (Chromium's emulation of a move to another screen tells the page nothing.)
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Emulation.setDeviceMetricsOverride',
+                       {width: 1000, height: 700, deviceScaleFactor: 1, mobile: false});
+        assert.ok(await h.eventually(async () => (await size())[0] === 350),
+                  `at ratio 1 the canvas is ${await size()}`);
+    });
+});
