@@ -15,9 +15,16 @@ const types = {
     '.svg': 'image/svg+xml',
 };
 
+const errorCollector = `
+    window.pageErrors = [];
+    addEventListener('error', (event) => pageErrors.push(String(event.message)));
+    addEventListener('unhandledrejection', (event) => pageErrors.push(String(event.reason)));`;
+
 // Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1. Resolves to
-// {url, close}.
-export function serve(folder) {
+// {url, close}. With collectErrors, index.html is served with a script of the tests' ahead of the
+// page's own that keeps every uncaught error and rejection in window.pageErrors: for a driver that
+// does not pass them on.
+export function serve(folder, {collectErrors = false} = {}) {
     const server = createServer((request, response) => {
         let body, file;
         try {
@@ -28,6 +35,9 @@ export function serve(folder) {
         } catch {
             response.writeHead(404).end();
             return;
+        }
+        if (collectErrors && file.endsWith('/index.html')) {
+            body = body.toString('utf8').replace('<head>', `<head><script>${errorCollector}</script>`);
         }
         response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream'});
         response.end(body);

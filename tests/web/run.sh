@@ -9,8 +9,8 @@ if [ -z "${ZOVORE1_WEB_BUILD:-}" ]; then
     echo "set ZOVORE1_WEB_BUILD (scripts/test-web) to run the web tests"
     exit 77
 fi
-[ -d node_modules/playwright-core ] || {
-    echo "run.sh: no playwright-core here; scripts/test-web installs it" >&2
+[ -d node_modules/playwright-core ] && [ -d node_modules/puppeteer-core ] || {
+    echo "run.sh: no browser drivers here; scripts/test-web installs them" >&2
     exit 1
 }
 namespace=(unshare --pid --fork --kill-child)

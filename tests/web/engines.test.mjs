@@ -1,0 +1,129 @@
+// The page in Firefox and in WebKit, Safari's engine: what the page must show and do in every
+// engine, checked as the Chromium tests check it wherever the engine's driver allows. Each test
+// names its engine; an engine that cannot start fails its tests with the reason.
+import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {engines, startDisplay} from './engines.mjs';
+import * as h from './harness.mjs';
+
+const site = join(process.env.ZOVORE1_WEB_BUILD ?? '', 'site');
+const reference = new URL('../data/scene-at-rest.ppm', import.meta.url).pathname;
+const limit = {timeout: 180000};
+
+let server, display;
+before(async () => {
+    server = await h.serve(site, {collectErrors: true});
+    display = await startDisplay();
+});
+after(async () => {
+    display?.stop();
+    await server?.close();
+});
+
+async function withEngine(t, name, options, run) {
+    const page = await engines[name]({display: display.display, url: server.url, ...options});
+    t.after(() => page.close());
+    await run(page);
+}
+
+const ticks = (page) => page.evaluate('window.zovore1 ? zovore1.ticks() : 0');
+const frames = (page) => page.evaluate('window.zovore1 ? zovore1.frames() : 0');
+const outlines = async (page) => h.outlinePixels(await page.picture());
+
+async function firstFrame(page) {
+    assert.ok(await h.eventually(async () => (await frames(page)) > 0, 60000), 'no frame drawn');
+}
+
+// Presses keys, then c, and waits until the outlines show as expected over a few frames. Keys
+// are handled in order, so this proves those before it were handled too.
+async function pressCUntilOutlines(page, on, keysBefore = []) {
+    for (const [key, shift] of keysBefore) await page.press(key, shift);
+    await page.press('c');
+    const shown = async () => {
+        const lines = await outlines(page);
+        return on ? lines > h.limits.outlinePixelsWhenOn : lines === 0;
+    };
+    const settled = await h.eventually(async () => {
+        if (!(await shown())) return false;
+        const from = await frames(page);
+        await h.eventually(async () => (await frames(page)) >= from + 3, 5000);
+        return shown();
+    }, 20000);
+    assert.ok(settled, `the outlines are not ${on ? 'on' : 'off'}`);
+}
+
+for (const name of Object.keys(engines)) {
+    test(`${name}: runs with no page error, drawing frames and ticking 50 to 63.5 times a second`,
+         limit, async (t) => {
+        await withEngine(t, name, {}, async (page) => {
+            await firstFrame(page);
+            assert.deepEqual(await page.evaluate('[canvas.width, canvas.height]'), [350, 350]);
+            const count = () => page.evaluate('[zovore1.ticks(), zovore1.frames(), performance.now()]');
+            const [ticksBefore, framesBefore, start] = await count();
+            await h.eventually(async () => (await count())[2] - start >= 4000, 30000);
+            const [ticksAfter, framesAfter, end] = await count();
+            const seconds = (end - start) / 1000;
+            const tickRate = (ticksAfter - ticksBefore) / seconds;
+            t.diagnostic(`${((framesAfter - framesBefore) / seconds).toFixed(1)} frames and ` +
+                         `${tickRate.toFixed(1)} ticks a second`);
+            assert.ok(framesAfter > framesBefore, 'no frames drawn');
+            assert.ok(tickRate >= 50 && tickRate <= 63.5, `${tickRate.toFixed(1)} ticks a second`);
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
+    });
+
+    test(`${name}: the scene at rest matches the reference frame`, limit, async (t) => {
+        await withEngine(t, name, {}, async (page) => {
+            assert.ok(await h.eventually(async () => (await ticks(page)) >= 500, 90000),
+                      'the clock never reached 500 ticks');
+            const rest = await page.picture();
+            const different = h.pixelsUnlike(rest, h.readPpm(reference));
+            t.diagnostic(`${different} pixels unlike the reference`);
+            const seen = `web-${name}-scene-at-rest-seen.ppm`;
+            if (different > h.limits.mostUnlike) h.writePpm(rest, seen, writeFileSync);
+            assert.ok(different <= h.limits.mostUnlike,
+                      `${different} pixels unlike the reference; this run's frame is in ${seen}`);
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
+    });
+
+    test(`${name}: c switches the outlines off and on; Shift+C and other keys do not`, limit,
+         async (t) => {
+        await withEngine(t, name, {}, async (page) => {
+            await firstFrame(page);
+            assert.ok(await h.eventually(
+                          async () => (await outlines(page)) > h.limits.outlinePixelsWhenOn),
+                      'outlines are on at start');
+            await pressCUntilOutlines(page, false);
+            await pressCUntilOutlines(page, true, [['c', true], ['x'], ['Space'], ['Enter'],
+                                                   ['ArrowDown']]);
+            await pressCUntilOutlines(page, false, [['c', true]]);
+        });
+    });
+
+    test(`${name}: says in plain words that it needs WebGL where it is missing`, limit,
+         async (t) => {
+        await withEngine(t, name, {withoutWebGL: true}, async (page) => {
+            const said = await h.eventually(() => page.evaluate(
+                "!message.hidden && /needs WebGL/.test(message.textContent) && canvas.hidden"),
+                30000);
+            assert.ok(said, 'no message, or the canvas still shows');
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
+    });
+}
+
+test('Firefox: a tap on a touch screen does what c does', limit, async (t) => {
+    await withEngine(t, 'Firefox', {}, async (page) => {
+        await firstFrame(page);
+        const [x, y] = await page.evaluate(
+            '(() => { const r = canvas.getBoundingClientRect(); ' +
+            'return [r.x + r.width / 2, r.y + r.height / 2]; })()');
+        await page.tap(x, y);
+        assert.ok(await h.eventually(async () => (await outlines(page)) === 0, 20000),
+                  'the tap left the outlines on');
+    });
+});
