@@ -76,6 +76,7 @@
     // The canvas's pixels are the screen's: its CSS size times the device's pixel ratio, made
     // again whenever either changes (a window moved to another screen, the browser's zoom).
     let running = false;
+    const desktopWidth = 350;  // the desktop program's window
     function fitCanvas() {
         if (!running) return;
         const box = canvas.getBoundingClientRect();
@@ -83,7 +84,9 @@
         const ratio = window.devicePixelRatio || 1;
         const width = Math.round(box.width * ratio);
         const height = Math.round(box.height * ratio);
-        Module._zovore1SetPixelRatio(width / box.width);
+        // The text keeps its size in CSS pixels, but on a canvas narrower than the desktop's
+        // window it shrinks with the scene, so that it still fits.
+        Module._zovore1SetPixelRatio(Math.min(width / box.width, width / desktopWidth));
         if (canvas.width !== width || canvas.height !== height) {
             Module.setCanvasSize(width, height);
         }

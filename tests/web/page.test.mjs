@@ -254,7 +254,16 @@ for (const width of [360, 320]) {
             assert.ok(box.x >= 0 && box.x + box.width <= width, `the canvas spans ${box.x}..` +
                       `${box.x + box.width}`);
             assert.equal(box.width, box.height);
-            assert.ok(await outlinesOn(page), 'the scene with its outlines shows');
+            const picture = await h.canvasPicture(page);
+            assert.ok(h.outlinePixels(picture) > h.limits.outlinePixelsWhenOn,
+                      'the scene with its outlines shows');
+            // The help text, the only white there is, ends inside the canvas.
+            let right = -1;
+            picture.pixels.forEach(([r, g, b], i) => {
+                if (r >= 240 && g >= 240 && b >= 240) right = Math.max(right, i % picture.width);
+            });
+            assert.ok(right > 0 && right < picture.width - 4,
+                      `the text ends at ${right} of ${picture.width}`);
             assert.deepEqual(problems, []);
         });
     });
