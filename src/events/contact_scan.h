@@ -29,15 +29,16 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 //
 // The events open and close pairs, and the set keeps to that whatever the handlers do:
 // - onCollision(a, b) opens the pair of a and b, which was not open. Both objects exist. Raised
-//   in the dispatcher's list order, with the manifold's own order of objects; a new pair with
-//   two manifolds that touch (compound shapes) raises one for each, in the same scan.
+//   in the dispatcher's list order, with the manifold's own order of objects. A new pair with
+//   two touching manifolds (compound shapes) raises one for each in the same scan; the first
+//   opens it.
 // - onSeparation(a, b) closes the pair, which was open; a has the lower address. Raised after
 //   the scan's collisions, in pair order. One of the two may no longer exist: an object that was
 //   destroyed without removeObject() separates from its partners at the next scan. Compare such
 //   an object by address; never read or write through it.
 // - removeObject(x) closes every open pair of x, raising their separations before it returns,
-//   and from then on no event names x: not this scan's, nor a later scan's while x's manifolds
-//   are gone from the dispatcher. Calling it again for x does nothing.
+//   and from then on no event names x: not this scan's, nor a later scan's once x is out of the
+//   world. Calling it again for x does nothing.
 //
 // What a handler may do: remove and destroy objects, and call removeObject() for any object,
 // more than once too. A manifold released before its collision is raised is then neither
