@@ -10,7 +10,12 @@ endfunction()
 
 version_of(${SITE}/zovore1.wasm WASM_VERSION)
 version_of(${SITE}/zovore1.js JS_VERSION)
-configure_file(${SOURCE}/page.js ${SITE}/page.js @ONLY)
+# The page's script goes out without its comment lines, which browsers would only download.
+file(READ ${SOURCE}/page.js script)
+string(REGEX REPLACE "\n[ ]*//[^\n]*" "" script "\n${script}")
+string(REGEX REPLACE "^\n" "" script "${script}")
+string(CONFIGURE "${script}" script @ONLY)
+file(WRITE ${SITE}/page.js "${script}")
 version_of(${SITE}/page.js PAGE_VERSION)
 version_of(${SITE}/icon.svg ICON_VERSION)
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)

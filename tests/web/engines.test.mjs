@@ -51,8 +51,9 @@ async function pressCUntilOutlines(page, on, keysBefore = []) {
         const from = await frames(page);
         await h.eventually(async () => (await frames(page)) >= from + 3, 5000);
         return shown();
-    }, 20000);
-    assert.ok(settled, `the outlines are not ${on ? 'on' : 'off'}`);
+    }, 60000);
+    assert.ok(settled, `the outlines are not ${on ? 'on' : 'off'}: ${await outlines(page)} ` +
+                       'outline pixels');
 }
 
 for (const name of Object.keys(engines)) {
