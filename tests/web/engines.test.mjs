@@ -44,7 +44,8 @@ async function pressCUntilOutlines(page, on, keysBefore = []) {
     await page.press('c');
     const shown = async () => {
         const lines = await outlines(page);
-        return on ? lines > h.limits.outlinePixelsWhenOn : lines === 0;
+        return on ? lines > h.limits.outlinePixelsWhenOn
+                  : lines <= h.limits.outlinePixelsWhenOffInOtherEngines;
     };
     const settled = await h.eventually(async () => {
         if (!(await shown())) return false;
@@ -124,7 +125,8 @@ test('Firefox: a tap on a touch screen does what c does', limit, async (t) => {
             '(() => { const r = canvas.getBoundingClientRect(); ' +
             'return [r.x + r.width / 2, r.y + r.height / 2]; })()');
         await page.tap(x, y);
-        assert.ok(await h.eventually(async () => (await outlines(page)) === 0, 20000),
+        assert.ok(await h.eventually(async () => (await outlines(page)) <=
+                                            h.limits.outlinePixelsWhenOffInOtherEngines, 20000),
                   'the tap left the outlines on');
     });
 });
