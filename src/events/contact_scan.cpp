@@ -178,24 +178,23 @@ void BodyPairSet::compare() {
             }
         }
         for (; ended > 0; --ended) {
-            edit(touching[i++], -1);
+            edit(i++, -1);
         }
         for (; began > 0; --began) {
-            edit(nextTouching[j++], +1);
+            edit(j++, +1);
         }
     }
     for (; i < before; ++i) {
-        edit(touching[i], -1);
+        edit(i, -1);
     }
     for (; j < now; ++j) {
-        edit(nextTouching[j], +1);
+        edit(j, +1);
     }
 }
 
 // Notes a change for applyEdits(), which makes them all once the comparison is done.
-void BodyPairSet::edit(const Touch& touch, int change) {
-    const std::vector<Touch>& list = change < 0 ? touching : nextTouching;
-    edits.push_back({static_cast<std::size_t>(&touch - list.data()), change});
+void BodyPairSet::edit(std::size_t index, int change) {
+    edits.push_back({index, change});
 }
 
 // Makes the changes the comparison found, in its order. The table is reached at random, so each

@@ -118,7 +118,7 @@ private:
     void beginScan();
     void makeRoom(std::size_t newcomers);
     void compare();
-    void edit(const Touch& touch, int change);
+    void edit(std::size_t index, int change);
     void applyEdits(bool collectArrivals);
     void changeBy(const Touch& touch, int change, bool collectArrivals);
     void forgetReleased(btDispatcher& contacts, std::size_t handled);
