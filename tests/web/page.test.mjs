@@ -269,10 +269,24 @@ for (const width of [360, 320]) {
     });
 }
 
+// Whether the browser may zoom on a pinch over the canvas: the canvas allows it, and no listener
+// cancels the pinch's touches. (Headless Chromium zooms on no pinch, so the zoom itself is not
+// seen.)
+function keepPinchTouches() {
+    window.pinchTouches = [];
+    for (const type of ['touchstart', 'touchmove']) {
+        window.addEventListener(type, (event) => {
+            if (event.touches.length < 2) return;
+            // Read once every listener has had the event.
+            setTimeout(() => pinchTouches.push(event.defaultPrevented));
+        }, true);
+    }
+}
+
 test('a swipe, a pinch and a long press leave the outlines alone; a tap switches them',
      limit, async (t) => {
     const phone = {viewport: {width: 360, height: 740}, isMobile: true, hasTouch: true};
-    await withPage(t, {context: phone}, async (page) => {
+    await withPage(t, {context: phone, before: keepPinchTouches}, async (page) => {
         await firstFrame(page);
         const box = await page.locator('canvas').boundingBox();
         const x = box.x + box.width / 2, y = box.y + box.height / 2;
@@ -280,6 +294,12 @@ test('a swipe, a pinch and a long press leave the outlines alone; a tap switches
         assert.ok(await outlinesAfterFrames(page), 'a swipe switched the outlines off');
         await touch(page, [[[x - 10, y], [x + 10, y]], [[x - 60, y], [x + 60, y]], []]);
         assert.ok(await outlinesAfterFrames(page), 'a pinch switched the outlines off');
+        const pinch = await page.evaluate(() => ({
+            touchAction: getComputedStyle(canvas).touchAction, cancelled: pinchTouches,
+        }));
+        assert.match(pinch.touchAction, /^(auto|manipulation|.*pinch-zoom.*)$/);
+        assert.ok(pinch.cancelled.length >= 2 && !pinch.cancelled.includes(true),
+                  `a pinch's touches were cancelled: ${pinch.cancelled}`);
         await touch(page, [[[x, y]], 700, []]);
         assert.ok(await outlinesAfterFrames(page), 'a long press switched the outlines off');
         await touch(page, [[[x, y]], []]);
