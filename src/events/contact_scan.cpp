@@ -40,9 +40,6 @@ std::uint64_t hashOf(const BodyPair& pair) {
 // contact points.
 constexpr int prefetchDistance = 16;
 
-// How far ahead the changes to the table ask for their slots.
-constexpr std::size_t slotPrefetchDistance = 8;
-
 // A hint only: compilers without it lose a little speed, nothing else.
 void prefetch(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -50,6 +47,13 @@ void prefetch(const void* address) {
 #else
     (void)address;
 #endif
+}
+
+// Zero if and only if the two pairs are the same.
+std::uintptr_t difference(const BodyPair& a, const BodyPair& b) {
+    return (reinterpret_cast<std::uintptr_t>(a.first) ^ reinterpret_cast<std::uintptr_t>(b.first)) |
+           (reinterpret_cast<std::uintptr_t>(a.second) ^
+            reinterpret_cast<std::uintptr_t>(b.second));
 }
 
 void prefetchTail(const btPersistentManifold* manifold) {
@@ -148,6 +152,13 @@ void BodyPairSet::compare() {
         const Touch* const a = touching.data() + i;
         const Touch* const b = nextTouching.data() + j;
         std::size_t k = 0;
+        // Four at a time, with one branch for the four.
+        auto differ = [&](std::size_t n) {
+            return difference(a[n].pair, b[n].pair) | difference(a[n + 1].pair, b[n + 1].pair) |
+                   difference(a[n + 2].pair, b[n + 2].pair) |
+                   difference(a[n + 3].pair, b[n + 3].pair);
+        };
+        while (k + 4 <= run && differ(k) == 0) k += 4;
         while (k < run && a[k].pair == b[k].pair) ++k;
         i += k;
         j += k;
@@ -192,23 +203,22 @@ void BodyPairSet::compare() {
     }
 }
 
-// Notes a change for applyEdits(), which makes them all once the comparison is done.
+// Notes a change for applyEdits(), which makes them all once the comparison is done. The table is
+// reached at random, so the change asks for its pair's slot now, while the comparison goes on.
 void BodyPairSet::edit(std::size_t index, int change) {
     edits.push_back({index, change});
+    const Touch& touch = change < 0 ? touching[index] : nextTouching[index];
+    if (!slots.empty()) prefetch(&slots[hashOf(touch.pair) >> shift]);
 }
 
-// Makes the changes the comparison found, in its order. The table is reached at random, so each
-// change asks for its slot a few changes ahead.
+// Makes the changes the comparison found, in its order.
 void BodyPairSet::applyEdits(bool collectArrivals) {
     makeRoom(edits.size());
     auto touchOf = [&](const Edit& e) -> const Touch& {
         return e.change < 0 ? touching[e.index] : nextTouching[e.index];
     };
-    for (std::size_t n = 0; n < edits.size(); ++n) {
-        if (n + slotPrefetchDistance < edits.size()) {
-            prefetch(&slots[hashOf(touchOf(edits[n + slotPrefetchDistance]).pair) >> shift]);
-        }
-        changeBy(touchOf(edits[n]), edits[n].change, collectArrivals);
+    for (const Edit& e : edits) {
+        changeBy(touchOf(e), e.change, collectArrivals);
     }
 }
 
@@ -411,17 +421,27 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
     beginScan();
 
     // Collect first, then act: a handler may remove an object, which releases its manifolds and
-    // reorders the dispatcher's list under the scan.
+    // reorders the dispatcher's list under the scan. Whether a manifold touches is as good as
+    // random, so every one is written and only the touching ones are kept, without a branch:
+    // the list has room for all of them, grown as push_back() would grow it, so that a settled
+    // world allocates nothing.
+    btPersistentManifold* const* const manifolds = contacts.getInternalManifoldPointer();
+    const auto room = static_cast<std::size_t>(manifoldCount);
+    if (nextTouching.capacity() < room) {
+        nextTouching.reserve(std::max(room, 2 * nextTouching.capacity()));
+    }
+    nextTouching.resize(room);
+    Touch* const out = nextTouching.data();
+    std::size_t n = 0;
     for (int i = 0; i < manifoldCount; ++i) {
         if (i + prefetchDistance < manifoldCount) {
-            prefetchTail(contacts.getManifoldByIndexInternal(i + prefetchDistance));
+            prefetchTail(manifolds[i + prefetchDistance]);
         }
-        const btPersistentManifold* manifold = contacts.getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() > 0) {
-            nextTouching.push_back(
-                {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold});
-        }
+        const btPersistentManifold* manifold = manifolds[i];
+        out[n] = {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold};
+        n += manifold->getNumContacts() > 0 ? 1 : 0;
     }
+    nextTouching.resize(n);
     compare();
     applyEdits(true);
 

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -90,6 +93,25 @@ private:
         const btPersistentManifold* manifold;
     };
 
+    // An allocator whose resize() leaves new elements of a trivial type unwritten, for lists the
+    // scan fills right after it makes room in them.
+    template <typename T>
+    struct Unwritten : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Unwritten<U>;
+        };
+        template <typename U>
+        void construct(U* place) noexcept {
+            ::new (static_cast<void*>(place)) U;
+        }
+        template <typename U, typename... Arguments>
+        void construct(U* place, Arguments&&... arguments) {
+            ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+        }
+    };
+    using TouchList = std::vector<Touch, Unwritten<Touch>>;
+
     struct Slot {
         BodyPair pair{nullptr, nullptr};  // no first object: the slot is free
         int manifolds = 0;                // touching manifolds of the pair, at the set's tick
@@ -129,7 +151,7 @@ private:
                const ContactEvent& onSeparation);
     void keepWhatWasRaised();
 
-    std::vector<Touch> touching;  // the touching manifolds of the set's tick, in list order
+    TouchList touching;  // the touching manifolds of the set's tick, in list order
     std::size_t pairCount = 0;
     std::vector<Slot> slots;  // open addressing, linear probing; a power of two long, or empty
     int shift = 64;           // a hash's top 64 - shift bits index the slots
@@ -140,7 +162,7 @@ private:
     bool scanning = false;
     std::size_t reported = 0;   // arrivals whose collision has been raised, or is being raised
     std::size_t separated = 0;  // departures whose separation has been raised, or is being raised
-    std::vector<Touch> nextTouching;
+    TouchList nextTouching;
     std::vector<Edit> edits;
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
