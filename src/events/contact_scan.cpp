@@ -93,6 +93,7 @@ std::uint32_t BodyPairSet::find(const BodyPair& pair) const {
 void BodyPairSet::beginScan() {
     ++scans;
     nextTouching.clear();
+    nextManifolds.clear();
     changed.clear();
     arrivals.clear();
     departures.clear();
@@ -141,7 +142,7 @@ void BodyPairSet::compare() {
     const std::size_t before = touching.size();
     const std::size_t now = nextTouching.size();
     auto same = [&](std::size_t i, std::size_t j) {
-        return i < before && j < now && touching[i].pair == nextTouching[j].pair;
+        return i < before && j < now && touching[i] == nextTouching[j];
     };
     edits.clear();
     std::size_t i = 0;
@@ -149,17 +150,16 @@ void BodyPairSet::compare() {
     while (i < before && j < now) {
         // The common case first, in a loop of its own: both lists name the same pairs.
         const std::size_t run = std::min(before - i, now - j);
-        const Touch* const a = touching.data() + i;
-        const Touch* const b = nextTouching.data() + j;
+        const BodyPair* const a = touching.data() + i;
+        const BodyPair* const b = nextTouching.data() + j;
         std::size_t k = 0;
         // Four at a time, with one branch for the four.
         auto differ = [&](std::size_t n) {
-            return difference(a[n].pair, b[n].pair) | difference(a[n + 1].pair, b[n + 1].pair) |
-                   difference(a[n + 2].pair, b[n + 2].pair) |
-                   difference(a[n + 3].pair, b[n + 3].pair);
+            return difference(a[n], b[n]) | difference(a[n + 1], b[n + 1]) |
+                   difference(a[n + 2], b[n + 2]) | difference(a[n + 3], b[n + 3]);
         };
         while (k + 4 <= run && differ(k) == 0) k += 4;
-        while (k < run && a[k].pair == b[k].pair) ++k;
+        while (k < run && a[k] == b[k]) ++k;
         i += k;
         j += k;
         if (k == run) continue;
@@ -207,28 +207,30 @@ void BodyPairSet::compare() {
 // reached at random, so the change asks for its pair's slot now, while the comparison goes on.
 void BodyPairSet::edit(std::size_t index, int change) {
     edits.push_back({index, change});
-    const Touch& touch = change < 0 ? touching[index] : nextTouching[index];
-    if (!slots.empty()) prefetch(&slots[hashOf(touch.pair) >> shift]);
+    const BodyPair& pair = change < 0 ? touching[index] : nextTouching[index];
+    if (!slots.empty()) prefetch(&slots[hashOf(pair) >> shift]);
 }
 
 // Makes the changes the comparison found, in its order.
 void BodyPairSet::applyEdits(bool collectArrivals) {
     makeRoom(edits.size());
-    auto touchOf = [&](const Edit& e) -> const Touch& {
-        return e.change < 0 ? touching[e.index] : nextTouching[e.index];
-    };
     for (const Edit& e : edits) {
-        changeBy(touchOf(e), e.change, collectArrivals);
+        if (e.change < 0) {
+            changeBy(touching[e.index], nullptr, e.change, collectArrivals);
+        } else {
+            changeBy(nextTouching[e.index], nextManifolds[e.index], e.change, collectArrivals);
+        }
     }
 }
 
 // Counts one touching manifold more or less for its pair. A manifold counted in whose pair had
 // none at the previous tick is an arrival, whatever this tick has counted so far.
-void BodyPairSet::changeBy(const Touch& touch, int change, bool collectArrivals) {
-    const std::uint32_t i = find(touch.pair);
+void BodyPairSet::changeBy(const BodyPair& pair, const btPersistentManifold* manifold, int change,
+                           bool collectArrivals) {
+    const std::uint32_t i = find(pair);
     Slot& slot = slots[i];
     if (slot.pair.first == nullptr) {
-        slot.pair = touch.pair;
+        slot.pair = pair;
         ++used;
     }
     if (slot.changedAt != scans) {
@@ -239,9 +241,8 @@ void BodyPairSet::changeBy(const Touch& touch, int change, bool collectArrivals)
     slot.change += change;
     if (change > 0 && slot.manifolds == 0 && collectArrivals) {
         // The manifold's own order of objects.
-        arrivals.push_back({touch.manifold,
-                            const_cast<btCollisionObject*>(touch.manifold->getBody0()),
-                            const_cast<btCollisionObject*>(touch.manifold->getBody1())});
+        arrivals.push_back({manifold, const_cast<btCollisionObject*>(manifold->getBody0()),
+                            const_cast<btCollisionObject*>(manifold->getBody1())});
     }
 }
 
@@ -271,12 +272,16 @@ void BodyPairSet::forgetReleased(btDispatcher& contacts, std::size_t handled) {
             arrivals[k].manifold = nullptr;
         }
     }
-    nextTouching.erase(std::remove_if(nextTouching.begin(), nextTouching.end(),
-                                      [&](const Touch& touch) {
-                                          return released(touch.manifold) &&
-                                                 !reportedAlready(touch.manifold);
-                                      }),
-                       nextTouching.end());
+    // Both lists lose the same entries, so that they stay index for index.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < nextTouching.size(); ++k) {
+        if (released(nextManifolds[k]) && !reportedAlready(nextManifolds[k])) continue;
+        nextTouching[kept] = nextTouching[k];
+        nextManifolds[kept] = nextManifolds[k];
+        ++kept;
+    }
+    nextTouching.resize(kept);
+    nextManifolds.resize(kept);
 
     for (const std::uint32_t i : changed) {
         slots[i].changedAt = 0;
@@ -300,16 +305,15 @@ bool BodyPairSet::separatedAlready(const BodyPair& pair) const {
 
 // Takes object's manifolds out of the set's tick; adds each pair left with none to ended, if given.
 void BodyPairSet::dropTouches(const btCollisionObject* object, std::vector<BodyPair>* ended) {
-    const auto names = [object](const Touch& touch) {
-        return touch.pair.first == object || touch.pair.second == object;
-    };
     touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                  [&](const Touch& touch) {
-                                      if (!names(touch)) return false;
-                                      Slot& slot = slots[find(touch.pair)];
+                                  [&](const BodyPair& pair) {
+                                      if (pair.first != object && pair.second != object) {
+                                          return false;
+                                      }
+                                      Slot& slot = slots[find(pair)];
                                       if (--slot.manifolds == 0) {
                                           --pairCount;
-                                          if (ended != nullptr) ended->push_back(touch.pair);
+                                          if (ended != nullptr) ended->push_back(pair);
                                       }
                                       return true;
                                   }),
@@ -330,8 +334,8 @@ void BodyPairSet::removeObject(const btCollisionObject* object, const ContactEve
             return (pair.first == object || pair.second == object) && !namesRemoved(pair) &&
                    !separatedAlready(pair);
         };
-        for (const Touch& touch : touching) {
-            if (open(touch.pair)) endedNow.push_back(touch.pair);
+        for (const BodyPair& pair : touching) {
+            if (open(pair)) endedNow.push_back(pair);
         }
         for (std::size_t k = 0; k < reported; ++k) {
             const Arrival& arrival = arrivals[k];
@@ -390,21 +394,21 @@ void BodyPairSet::raise(btDispatcher& contacts, const ContactEvent& onCollision,
 // removed objects' pairs; the counts are made again from them. Rare, so simple.
 void BodyPairSet::keepWhatWasRaised() {
     touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                  [&](const Touch& touch) { return separatedAlready(touch.pair); }),
+                                  [&](const BodyPair& pair) { return separatedAlready(pair); }),
                    touching.end());
     for (std::size_t k = 0; k < reported; ++k) {
         const Arrival& arrival = arrivals[k];
         if (arrival.manifold != nullptr) {
-            touching.push_back({makeBodyPair(arrival.body0, arrival.body1), arrival.manifold});
+            touching.push_back(makeBodyPair(arrival.body0, arrival.body1));
         }
     }
     std::fill(slots.begin(), slots.end(), Slot{});
     used = 0;
     pairCount = 0;
-    for (const Touch& touch : touching) {
-        Slot& slot = slots[find(touch.pair)];
+    for (const BodyPair& pair : touching) {
+        Slot& slot = slots[find(pair)];
         if (slot.pair.first == nullptr) {
-            slot.pair = touch.pair;
+            slot.pair = pair;
             ++used;
         }
         if (slot.manifolds++ == 0) ++pairCount;
@@ -430,18 +434,25 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
     if (nextTouching.capacity() < room) {
         nextTouching.reserve(std::max(room, 2 * nextTouching.capacity()));
     }
+    if (nextManifolds.capacity() < room) {
+        nextManifolds.reserve(std::max(room, 2 * nextManifolds.capacity()));
+    }
     nextTouching.resize(room);
-    Touch* const out = nextTouching.data();
+    nextManifolds.resize(room);
+    BodyPair* const pairsOut = nextTouching.data();
+    const btPersistentManifold** const manifoldsOut = nextManifolds.data();
     std::size_t n = 0;
     for (int i = 0; i < manifoldCount; ++i) {
         if (i + prefetchDistance < manifoldCount) {
             prefetchTail(manifolds[i + prefetchDistance]);
         }
         const btPersistentManifold* manifold = manifolds[i];
-        out[n] = {makeBodyPair(manifold->getBody0(), manifold->getBody1()), manifold};
+        pairsOut[n] = makeBodyPair(manifold->getBody0(), manifold->getBody1());
+        manifoldsOut[n] = manifold;
         n += manifold->getNumContacts() > 0 ? 1 : 0;
     }
     nextTouching.resize(n);
+    nextManifolds.resize(n);
     compare();
     applyEdits(true);
 

@@ -87,12 +87,6 @@ private:
     // and only where the two differ does it consult a hash table of how many touching manifolds
     // each pair has. A settled world therefore costs two sequential walks and no allocation.
 
-    // A touching manifold and its pair.
-    struct Touch {
-        BodyPair pair;
-        const btPersistentManifold* manifold;
-    };
-
     // An allocator whose resize() leaves new elements of a trivial type unwritten, for lists the
     // scan fills right after it makes room in them.
     template <typename T>
@@ -110,7 +104,9 @@ private:
             ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
         }
     };
-    using TouchList = std::vector<Touch, Unwritten<Touch>>;
+    // The pairs of touching manifolds, one entry a manifold, in the dispatcher's list order. Only
+    // the pairs are compared, so only they are kept from tick to tick.
+    using PairList = std::vector<BodyPair, Unwritten<BodyPair>>;
 
     struct Slot {
         BodyPair pair{nullptr, nullptr};  // no first object: the slot is free
@@ -142,7 +138,8 @@ private:
     void compare();
     void edit(std::size_t index, int change);
     void applyEdits(bool collectArrivals);
-    void changeBy(const Touch& touch, int change, bool collectArrivals);
+    void changeBy(const BodyPair& pair, const btPersistentManifold* manifold, int change,
+                  bool collectArrivals);
     void forgetReleased(btDispatcher& contacts, std::size_t handled);
     bool namesRemoved(const BodyPair& pair) const;
     bool separatedAlready(const BodyPair& pair) const;
@@ -151,7 +148,7 @@ private:
                const ContactEvent& onSeparation);
     void keepWhatWasRaised();
 
-    TouchList touching;  // the touching manifolds of the set's tick, in list order
+    PairList touching;  // the touching manifolds' pairs at the set's tick
     std::size_t pairCount = 0;
     std::vector<Slot> slots;  // open addressing, linear probing; a power of two long, or empty
     int shift = 64;           // a hash's top 64 - shift bits index the slots
@@ -162,7 +159,9 @@ private:
     bool scanning = false;
     std::size_t reported = 0;   // arrivals whose collision has been raised, or is being raised
     std::size_t separated = 0;  // departures whose separation has been raised, or is being raised
-    TouchList nextTouching;
+    PairList nextTouching;      // this tick's
+    std::vector<const btPersistentManifold*, Unwritten<const btPersistentManifold*>>
+        nextManifolds;  // the manifolds of nextTouching, index for index
     std::vector<Edit> edits;
     std::vector<std::uint32_t> changed;
     std::vector<Arrival> arrivals;
