@@ -427,7 +427,7 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
     // Collect first, then act: a handler may remove an object, which releases its manifolds and
     // reorders the dispatcher's list under the scan. Whether a manifold touches is as good as
     // random, so every one is written and only the touching ones are kept, without a branch:
-    // the list has room for all of them, grown as push_back() would grow it, so that a settled
+    // the lists have room for all of them, grown as push_back() would grow it, so that a settled
     // world allocates nothing.
     btPersistentManifold* const* const manifolds = contacts.getInternalManifoldPointer();
     const auto room = static_cast<std::size_t>(manifoldCount);
