@@ -431,14 +431,12 @@ void BodyPairSet::scan(btDispatcher& contacts, const ContactEvent& onCollision,
     // world allocates nothing.
     btPersistentManifold* const* const manifolds = contacts.getInternalManifoldPointer();
     const auto room = static_cast<std::size_t>(manifoldCount);
-    if (nextTouching.capacity() < room) {
-        nextTouching.reserve(std::max(room, 2 * nextTouching.capacity()));
-    }
-    if (nextManifolds.capacity() < room) {
-        nextManifolds.reserve(std::max(room, 2 * nextManifolds.capacity()));
-    }
-    nextTouching.resize(room);
-    nextManifolds.resize(room);
+    auto makeRoomIn = [room](auto& list) {
+        if (list.capacity() < room) list.reserve(std::max(room, 2 * list.capacity()));
+        list.resize(room);
+    };
+    makeRoomIn(nextTouching);
+    makeRoomIn(nextManifolds);
     BodyPair* const pairsOut = nextTouching.data();
     const btPersistentManifold** const manifoldsOut = nextManifolds.data();
     std::size_t n = 0;
