@@ -7,18 +7,16 @@
 // Prints one row per N; the columns are named on the first line.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "bin_world.h"
 #include "events/events.h"
-#include "physics_world.h"
 
 namespace {
 
@@ -43,74 +41,6 @@ void operator delete(void* block, std::size_t) noexcept {
 }
 
 namespace {
-
-// A floor, four walls and N bodies dropped into the bin in layers, about four layers deep.
-class Bin {
-public:
-    explicit Bin(int bodyCount) {
-        physics.world.setGravity(btVector3(0, -9.8f, 0));
-        const int perRow = std::max(2, static_cast<int>(std::ceil(std::sqrt(bodyCount / 4.0))));
-        const float half = perRow * 0.6f;
-        addStatic(btVector3(half + 1, 0.5f, half + 1), btVector3(0, -0.5f, 0));
-        addStatic(btVector3(0.5f, 5, half + 1), btVector3(-half - 0.5f, 5, 0));
-        addStatic(btVector3(0.5f, 5, half + 1), btVector3(half + 0.5f, 5, 0));
-        addStatic(btVector3(half + 1, 5, 0.5f), btVector3(0, 5, -half - 0.5f));
-        addStatic(btVector3(half + 1, 5, 0.5f), btVector3(0, 5, half + 0.5f));
-
-        sphere = std::make_unique<btSphereShape>(0.5f);
-        cube = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-        for (int i = 0; i < bodyCount; ++i) {
-            const int layer = i / (perRow * perRow);
-            const int row = i / perRow % perRow;
-            const int column = i % perRow;
-            // Small offsets from layer to layer so that the stacks topple into a heap.
-            const float shift = 0.1f * (layer % 3);
-            add(i % 2 == 0 ? static_cast<btCollisionShape*>(sphere.get()) : cube.get(),
-                btVector3(-half + 0.6f + column * 1.2f + shift, 0.6f + layer * 1.2f,
-                          -half + 0.6f + row * 1.2f - shift),
-                1);
-        }
-    }
-
-    ~Bin() {
-        for (int i = physics.world.getNumCollisionObjects() - 1; i >= 0; --i) {
-            btCollisionObject* object = physics.world.getCollisionObjectArray()[i];
-            physics.world.removeCollisionObject(object);
-            delete object;
-        }
-    }
-
-    void step() {
-        physics.world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
-    }
-
-    btDispatcher& contacts() {
-        return physics.dispatcher;
-    }
-
-private:
-    void addStatic(const btVector3& halfExtents, const btVector3& position) {
-        walls.push_back(std::make_unique<btBoxShape>(halfExtents));
-        add(walls.back().get(), position, 0);
-    }
-
-    void add(btCollisionShape* shape, const btVector3& position, float mass) {
-        btVector3 inertia(0, 0, 0);
-        if (mass != 0) shape->calculateLocalInertia(mass, inertia);
-        btTransform pose = btTransform::getIdentity();
-        pose.setOrigin(position);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = pose;
-        auto* body = new btRigidBody(info);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        physics.world.addRigidBody(body);
-    }
-
-    PhysicsWorld physics;
-    std::vector<std::unique_ptr<btBoxShape>> walls;
-    std::unique_ptr<btSphereShape> sphere;
-    std::unique_ptr<btBoxShape> cube;
-};
 
 // The least any scan must do: one walk over the dispatcher's manifolds that reads each one's
 // number of contacts and its two objects. Without a branch: whether a manifold touches is as

@@ -1,12 +1,27 @@
 // Prints the demo's timeline as the clock runs it: every contact that begins or ends, and when the
 // explosion fires. Headless; the same scene, clock step and contact scan as the program.
+//   zovore1_timeline [TICKS]          the events of the first TICKS ticks (default 600)
+//   zovore1_timeline --exact [TICKS]  the same, and after each tick's events its number and the
+//                                     exact state of the ball, then the box (default 3000)
+//   zovore1_timeline --pile [TICKS]   a pile of 1,000 bodies instead of the scene: every 30 ticks a
+//                                     digest of every body's exact state so far (default 300)
+//   zovore1_timeline --math           a digest of each maths function Bullet calls over a million
+//                                     arguments of every size, special values included
+// The exact states and digests are what every platform's build must reproduce bit for bit.
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bin_world.h"
 #include "events/events.h"
+#include "scene/exact_state.h"
+#include "scene/portable_math.h"
 #include "scene/scene.h"
 #include "shell.h"
 
@@ -36,15 +51,7 @@ bool parseTicks(const char* text, int& ticks) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int ticks = 600;
-    if (argc > 2 || (argc == 2 && !parseTicks(argv[1], ticks))) {
-        std::fprintf(stderr, "usage: %s [TICKS]  (a whole number from 1 to 1000000, default 600)\n",
-                     argv[0]);
-        return 2;
-    }
+void runScene(int ticks, bool exact) {
     initPhysics();
     names = {{sphereRigidBody, "ball"},
              {boxRigidBody, "box"},
@@ -54,6 +61,7 @@ int main(int argc, char** argv) {
              {explosion, "trigger"}};
 
     std::printf(" tick    time    event      pair\n");
+    std::string state;
     for (tick = 1; tick <= ticks; ++tick) {
         world->stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
         pairsLastUpdate.scan(
@@ -80,7 +88,96 @@ int main(int argc, char** argv) {
                 report("ends", a, b);
                 separationEvent(a, b);
             });
+        if (exact) {
+            state = std::to_string(tick);
+            appendExactState(state, *sphereRigidBody);
+            appendExactState(state, *boxRigidBody);
+            std::puts(state.c_str());
+        }
     }
     cleanUp();
+}
+
+void runPile(int ticks) {
+    const int bodies = 1000;
+    Bin bin(bodies);
+    std::uint64_t digest = fnv1a("");
+    std::string state;
+    std::printf("pile of %d bodies: digest of every body's exact state up to each tick\n", bodies);
+    for (tick = 1; tick <= ticks; ++tick) {
+        bin.step();
+        const btCollisionObjectArray& objects = bin.world().getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            state.clear();
+            appendExactState(state, *btRigidBody::upcast(objects[i]));
+            digest = fnv1a(state, digest);
+        }
+        if (tick % 30 == 0 || tick == ticks) {
+            std::printf("%5d  %016" PRIx64 "\n", tick, digest);
+        }
+    }
+}
+
+// Every 4099th float of the 2^32 bit patterns, and a digest of one function's results over them.
+void runMath() {
+    std::vector<float> arguments;
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4099) {
+        float x;
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        std::memcpy(&x, &pattern, sizeof x);
+        arguments.push_back(x);
+    }
+    const std::size_t count = arguments.size();
+    auto digestOf = [&](auto function) {
+        std::uint64_t digest = fnv1a("");
+        for (std::size_t i = 0; i < count; ++i) {
+            // The second argument of a pair comes from elsewhere in the list.
+            float result = function(arguments[i], arguments[i * 7919 % count]);
+            // A NaN's sign and payload are the processor's, not the function's.
+            if (result != result) result = std::numeric_limits<float>::quiet_NaN();
+            std::uint32_t bits;
+            std::memcpy(&bits, &result, sizeof bits);
+            for (int byte = 0; byte < 4; ++byte) {
+                digest = (digest ^ (bits >> (8 * byte) & 0xff)) * 0x100000001b3ull;
+            }
+        }
+        return digest;
+    };
+    std::printf("maths functions over %zu arguments: digest of their results\n", count);
+    const auto print = [](const char* name, std::uint64_t digest) {
+        std::printf("%-6s %016" PRIx64 "\n", name, digest);
+    };
+    print("sinf", digestOf([](float x, float) { return portableSin(x); }));
+    print("cosf", digestOf([](float x, float) { return portableCos(x); }));
+    print("asinf", digestOf([](float x, float) { return portableAsin(x); }));
+    print("acosf", digestOf([](float x, float) { return portableAcos(x); }));
+    print("atan2f", digestOf([](float y, float x) { return portableAtan2(y, x); }));
+    print("powf", digestOf([](float x, float y) { return portablePow(x, y); }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+    const bool exact = std::strcmp(mode, "--exact") == 0;
+    const bool pile = std::strcmp(mode, "--pile") == 0;
+    const bool math = std::strcmp(mode, "--math") == 0;
+    const int first = *mode == '\0' ? 1 : 2;  // where a tick count would be
+    int ticks = exact ? 3000 : pile ? 300 : 600;
+    if ((*mode != '\0' && !exact && !pile && !math) || argc > (math ? first : first + 1) ||
+        (argc == first + 1 && !parseTicks(argv[first], ticks))) {
+        std::fprintf(stderr,
+                     "usage: %s [--exact | --pile] [TICKS]  (a whole number from 1 to 1000000)\n"
+                     "       %s --math\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    if (math) {
+        runMath();
+    } else if (pile) {
+        runPile(ticks);
+    } else {
+        runScene(ticks, exact);
+    }
     return 0;
 }

@@ -2,9 +2,10 @@
 # scripts/windows and scripts/web, which each say how to build a package for their platform.
 #
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
-#                                     function of the sourcing script) once per version, recipe
-#                                     and compiler, into ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-
-#                                     DIGEST (or under ZOVORE1_CACHE), and sets prefixes to the
+#                                     function of the sourcing script) once per version, recipe,
+#                                     flags (crossFlags, if set) and compiler, into
+#                                     ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-DIGEST (or under
+#                                     ZOVORE1_CACHE), and sets prefixes to the
 #                                     folders, in order. The sourcing script names its compiler's
 #                                     version in compilerVersion.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
@@ -73,10 +74,12 @@ thirdParty() {
             echo "no source package $package in $sourceCodename" >&2
             return 1
         }
-        # A changed recipe or compiler is a different build: the digest of both is part of the
-        # folder's name, so libraries built by an older compiler are never linked by a newer one.
+        # A changed recipe, flags or compiler is a different build: the digest of them is part of
+        # the folder's name, so libraries built by an older compiler are never linked by a newer
+        # one.
         recipe=$({
             declare -f "build${package^}" buildBulletWith
+            declare -p crossFlags 2>/dev/null || true
             echo "${compilerVersion:?the script names its compiler}"
         } | sha256sum | cut -c1-8)
         prefix=$cacheRoot/$platform/$package-$version-$recipe

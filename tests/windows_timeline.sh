@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build's headless timeline, run under Wine, against the Linux build's: the same
-# scene, clock, contact scan and explosion must give the same text, byte for byte.
-#   windows_timeline.sh LINUX_TIMELINE, with ZOVORE1_WINDOWS_BUILD naming the Windows build folder
-#   and WINEPREFIX a prepared Wine prefix
-set -euo pipefail
+# The Windows build's physics, run under Wine, against the committed exact states: the same scene,
+# clock, contact scan, explosion and pile must give the same bits as on Linux.
+#   windows_timeline.sh, with ZOVORE1_WINDOWS_BUILD naming the Windows build folder and WINEPREFIX
+#   a prepared Wine prefix
+set -u
 build=${ZOVORE1_WINDOWS_BUILD:-}
 if [ -z "$build" ] || [ -z "${WINEPREFIX:-}" ]; then
     echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)"
@@ -11,12 +11,4 @@ if [ -z "$build" ] || [ -z "${WINEPREFIX:-}" ]; then
 fi
 # Wine's server and helpers outlive the program unless told.
 trap 'wineserver -k 2>/dev/null || true' EXIT
-linux=$("$1")
-windows=$(WINEDEBUG=-all timeout 90 wine "$build/zovore1_timeline.exe" 2>/dev/null | tr -d '\r')
-if [ "$linux" != "$windows" ]; then
-    diff <(echo "$linux") <(echo "$windows") | head -20
-    echo "FAIL: the timelines differ"
-    exit 1
-fi
-grep EXPLOSION -A1 <<<"$windows"
-echo "timeline ok: $(wc -l <<<"$windows") lines alike"
+"$(dirname "$0")/same_physics.sh" env WINEDEBUG=-all wine "$build/zovore1_timeline.exe"

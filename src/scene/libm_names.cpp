@@ -1,0 +1,40 @@
+// The portable maths functions under the C library's names. CMake compiles this file into every
+// program that links zovore1_core, so that the program itself defines these names: its own calls,
+// and Bullet's from its libraries, shared ones included, bind to them rather than to the C
+// library's, which rounds differently from one platform to another. No maths header is included:
+// its declarations of these names differ from platform to platform.
+#include "scene/portable_math.h"
+
+extern "C" {
+
+float sinf(float x) {
+    return portableSin(x);
+}
+
+float cosf(float x) {
+    return portableCos(x);
+}
+
+// Compilers merge sinf(x) and cosf(x) into one call of this.
+void sincosf(float x, float* sine, float* cosine) {
+    *sine = portableSin(x);
+    *cosine = portableCos(x);
+}
+
+float asinf(float x) {
+    return portableAsin(x);
+}
+
+float acosf(float x) {
+    return portableAcos(x);
+}
+
+float atan2f(float y, float x) {
+    return portableAtan2(y, x);
+}
+
+float powf(float x, float y) {
+    return portablePow(x, y);
+}
+
+}  // extern "C"
