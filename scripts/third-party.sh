@@ -18,6 +18,11 @@
 # dpkg-source only if their signed .dsc and checksums are good.
 
 cacheRoot=${ZOVORE1_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovore1}
+
+# Bullet computes as the program does on every platform (CMakeLists.txt says why): no fused
+# multiply-adds, and every maths call left to the program's portable functions.
+sameMath="-ffp-contract=off -fno-builtin-sinf -fno-builtin-cosf -fno-builtin-asinf \
+-fno-builtin-acosf -fno-builtin-atan2f -fno-builtin-powf"
 sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.
@@ -80,6 +85,7 @@ thirdParty() {
         recipe=$({
             declare -f "build${package^}" buildBulletWith
             declare -p crossFlags 2>/dev/null || true
+            echo "$sameMath"
             echo "${compilerVersion:?the script names its compiler}"
         } | sha256sum | cut -c1-8)
         prefix=$cacheRoot/$platform/$package-$version-$recipe

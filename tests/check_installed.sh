@@ -2,6 +2,7 @@
 # Checks an installed tree: exactly the files of installed-files.txt under PREFIX, a valid desktop
 # entry, AppStream data and manual page, and a desktop entry whose command opens the demo's window.
 #   check_installed.sh PREFIX OPENS_WINDOW
+# With ZOVORE1_EMULATOR set (qemu-aarch64), the installed program is started under it.
 set -euo pipefail
 prefix=$1
 opens_window=$2
@@ -32,4 +33,8 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/
 # The entry's command, found on PATH as a menu would, opens the window and draws.
 command=$(sed -n 's/^Exec=//p' "$entry")
 [ "$command" = zovore1 ] || fail "Exec=$command"
-PATH="$prefix/bin:$PATH" "$opens_window" ASAN_OPTIONS=detect_leaks=0 "$command"
+if [ -n "${ZOVORE1_EMULATOR:-}" ]; then
+    "$opens_window" "$ZOVORE1_EMULATOR" "$(PATH="$prefix/bin" command -v "$command")"
+else
+    PATH="$prefix/bin:$PATH" "$opens_window" ASAN_OPTIONS=detect_leaks=0 "$command"
+fi

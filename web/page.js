@@ -109,9 +109,14 @@
         onAbort: (what) => cannotRun('The demo stopped: ' + what),
         // The program itself writes nothing; what comes here are the GL emulation's notices.
         printErr: (text) => console.warn(text),
-        // Once it runs: how many clock ticks and frames so far, for tests and measurements.
+        // Once it runs: how many clock ticks and frames so far, for tests and measurements, and
+        // the ball's and the box's exact state, for the tests that compare it with every build's.
         onRuntimeInitialized: () => {
-            window.zovore1 = {ticks: Module._zovore1Ticks, frames: Module._zovore1Frames};
+            window.zovore1 = {
+                ticks: Module._zovore1Ticks,
+                frames: Module._zovore1Frames,
+                exactState: () => Module.UTF8ToString(Module._zovore1ExactState()),
+            };
         },
         // Once the demo has made its window, the canvas takes the screen's pixels.
         postRun: () => {

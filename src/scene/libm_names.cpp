@@ -15,11 +15,15 @@ float cosf(float x) {
     return portableCos(x);
 }
 
-// Compilers merge sinf(x) and cosf(x) into one call of this.
+#ifndef _WIN32
+// Compilers merge sinf(x) and cosf(x) into one call of this, as in Debian's own Bullet. Everything
+// the project compiles itself leaves them apart (-fno-builtin-sinf, -fno-builtin-cosf): MinGW-w64
+// defines sincosf beside sincos, which freeglut calls, so on Windows it must stay MinGW's.
 void sincosf(float x, float* sine, float* cosine) {
     *sine = portableSin(x);
     *cosine = portableCos(x);
 }
+#endif
 
 float asinf(float x) {
     return portableAsin(x);

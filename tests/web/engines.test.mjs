@@ -77,6 +77,22 @@ for (const name of Object.keys(engines)) {
         });
     });
 
+    // The same physics, bit for bit, as every other build: held at tick 900 from early on, the
+    // ball's and the box's exact state is the one committed for that tick.
+    test(`${name}: the exact state at tick 900 is the one every build reproduces`, limit,
+         async (t) => {
+        await withEngine(t, name, {}, async (page) => {
+            await firstFrame(page);
+            await page.evaluate(`(${h.holdClock})(900)`);
+            assert.ok(await h.eventually(() => page.evaluate('window.zovore1Held !== undefined'),
+                                         60000), 'the clock never reached tick 900');
+            assert.equal(await ticks(page), 900);
+            assert.equal(`900${await page.evaluate('zovore1.exactState()')}`,
+                         h.committedExactState(900));
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
+    });
+
     test(`${name}: the scene at rest matches the reference frame`, limit, async (t) => {
         await withEngine(t, name, {}, async (page) => {
             assert.ok(await h.eventually(async () => (await ticks(page)) >= 500, 90000),

@@ -177,6 +177,15 @@ export function outlinePixels(image) {
     return image.pixels.filter(([r, g, b]) => g > green && r < redBlue && b < redBlue).length;
 }
 
+// The committed exact state of the ball and the box at a tick the file keeps in clear, as the
+// headless timeline prints it.
+export function committedExactState(tick) {
+    const file = new URL('../data/exact-timeline.txt', import.meta.url).pathname;
+    const line = readFileSync(file, 'utf8').split('\n').find((l) => l.startsWith(`${tick} `));
+    if (!line) throw new Error(`${file} keeps no state of tick ${tick}`);
+    return line;
+}
+
 // For the tests alone, given to the page before it loads: holds the clock at a tick. The clock
 // arms a timeout once a tick; from that tick on none is armed, so the world stays as the tick
 // left it. window.zovore1Held then holds the count of frames shown before the hold: every later

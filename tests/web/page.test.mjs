@@ -128,6 +128,20 @@ for (const tick of ticksInMotion) {
     });
 }
 
+// The page simulates bit for bit as every other build: held at tick 900, well past the explosion,
+// the ball's and the box's exact state is the one committed for that tick.
+test('the exact state at tick 900 is the one every build reproduces', limit, async (t) => {
+    await withPage(t, {before: h.holdClock, beforeArgument: 900}, async (page, problems) => {
+        const held = await h.eventually(
+            () => page.evaluate(() => window.zovore1Held !== undefined), 60000);
+        assert.ok(held, 'the clock never reached tick 900');
+        assert.equal(await h.ticks(page), 900);
+        assert.equal(`900${await page.evaluate(() => zovore1.exactState())}`,
+                     h.committedExactState(900));
+        assert.deepEqual(problems, []);
+    });
+});
+
 // The clock ticks as the desktop's does, about 62 times a second and never faster than 62.5:
 // counted over five seconds of the page's own time.
 test('the clock makes 50 to 63.5 ticks a second', limit, async (t) => {
