@@ -1,10 +1,14 @@
 // Cost of one clock tick and of its two parts, the world step and the contact scan, at
-// representative moments of the demo.
+// representative moments of the demo, and of the portable sine and cosine that Bullet calls.
+#include <dlfcn.h>
+
 #include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "events/events.h"
+#include "scene/portable_math.h"
 #include "scene/scene.h"
 #include "shell.h"
 
@@ -84,6 +88,40 @@ void BM_Tick(benchmark::State& state) {
     }
 }
 
+// The portable sine and cosine (range 0) against the C library's (range 1), over arguments like
+// the scene's, all within +-0.34. A tick of the demo calls about 4 sines and 8 cosines (and 4
+// powf(1, t), which returns at once), counted with callgrind over 3,000 ticks.
+using FloatFunction = float (*)(float);
+
+FloatFunction cLibrary(const char* name) {
+    void* library = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<FloatFunction>(dlsym(library, name)) : nullptr;
+}
+
+void measureMaths(benchmark::State& state, FloatFunction portable, const char* name) {
+    const FloatFunction function = state.range(0) == 0 ? portable : cLibrary(name);
+    if (function == nullptr) {
+        state.SkipWithError("no libm.so.6");
+        return;
+    }
+    std::vector<float> arguments;
+    for (int i = 0; i < 256; ++i) arguments.push_back(-0.34f + 0.68f * i / 255);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(function(arguments[i++ & 255]));
+    }
+}
+
+void BM_Sine(benchmark::State& state) {
+    measureMaths(state, portableSin, "sinf");
+}
+
+void BM_Cosine(benchmark::State& state) {
+    measureMaths(state, portableCos, "cosf");
+}
+
+BENCHMARK(BM_Sine)->Arg(0)->Arg(1);
+BENCHMARK(BM_Cosine)->Arg(0)->Arg(1);
 BENCHMARK(BM_StepSimulation)->Arg(60)->Arg(200)->Arg(300)->UseManualTime();
 BENCHMARK(BM_ContactScan)->Arg(60)->Arg(200)->Arg(300);
 BENCHMARK(BM_Tick)->Arg(60)->Arg(200)->Arg(300);
