@@ -131,8 +131,10 @@ void runMath() {
     auto digestOf = [&](auto function) {
         std::uint64_t digest = fnv1a("");
         for (std::size_t i = 0; i < count; ++i) {
-            // The second argument of a pair comes from elsewhere in the list.
-            float result = function(arguments[i], arguments[i * 7919 % count]);
+            // The second argument of a pair comes from elsewhere in the list; the index is
+            // worked out in 64 bits, which size_t is not everywhere.
+            const float second = arguments[std::uint64_t{i} * 7919 % count];
+            float result = function(arguments[i], second);
             // A NaN's sign and payload are the processor's, not the function's.
             if (result != result) result = std::numeric_limits<float>::quiet_NaN();
             std::uint32_t bits;
