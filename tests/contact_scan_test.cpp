@@ -690,10 +690,9 @@ TEST_P(ContactScanPromises, HoldWhateverTheHandlersDo) {
             destroy(afterThrow[crowd.chance(2) ? 0 : 1]);
         }
         if (crowd.chance(shape.removeTwiceBetweenTicks)) {
-            btCollisionObject* object = afterThrow.empty() ? nullptr : afterThrow[0];
             const std::set<BodyPair> touching = crowd.touchingPairs();
             if (!touching.empty()) {
-                object = const_cast<btCollisionObject*>(touching.begin()->first);
+                auto* object = const_cast<btCollisionObject*>(touching.begin()->first);
                 destroy(object);
                 destroy(object);
             }
