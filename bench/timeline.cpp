@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bin_world.h"
@@ -27,16 +27,26 @@
 
 namespace {
 
-std::map<const btCollisionObject*, std::string> names;
+// The scene's objects by name, in the order the timeline names a pair's two: the scan gives a
+// separation's objects in the order of their addresses, which differ from one allocator to
+// another, and the text must not.
+std::vector<std::pair<const btCollisionObject*, std::string>> names;
+
+std::size_t rankOf(const btCollisionObject* object) {
+    std::size_t rank = 0;
+    while (rank < names.size() && names[rank].first != object) ++rank;
+    return rank;
+}
 
 const char* nameOf(const btCollisionObject* object) {
-    const auto found = names.find(object);
-    return found == names.end() ? "?" : found->second.c_str();
+    const std::size_t rank = rankOf(object);
+    return rank == names.size() ? "?" : names[rank].second.c_str();
 }
 
 int tick = 0;
 
 void report(const char* what, const btCollisionObject* a, const btCollisionObject* b) {
+    if (rankOf(b) < rankOf(a)) std::swap(a, b);
     std::printf("%5d  %6.3f s  %-10s %s - %s\n", tick, tick * tickTimeStep, what, nameOf(a),
                 nameOf(b));
 }
