@@ -1,5 +1,5 @@
 // The portable maths functions against MPFR's correctly rounded results: within 1 ulp over the
-// floats that matter, C's special cases exactly, and the sign symmetries the code relies on.
+// floats that matter, of both signs, and C's special cases exactly.
 // The sweeps take every STRIDE-th float of their range (by default about a 250th);
 // ZOVORE1_MATH_STRIDE=1 takes every one.
 #include <mpfr.h>
@@ -112,6 +112,12 @@ struct Sweep {
     }
 };
 
+// Prints what a sweep found, and fails the test if any result is more than 1 ulp off.
+void expectWithinOneUlp(const char* name, const Sweep& found) {
+    found.print(name);
+    EXPECT_LE(found.worst, 1) << name << ", at " << found.worstAt;
+}
+
 template <typename Portable>
 Sweep sweep(Portable portable, MpfrFunction exact, std::uint32_t first, std::uint32_t last,
             std::uint32_t step) {
@@ -132,33 +138,21 @@ constexpr std::uint32_t largestBits = 0x7f7fffff;
 
 TEST(PortableMath, SineAndCosineOfEveryArgumentUpToPiAreWithinOneUlp) {
     const std::uint32_t step = stride(251);
-    const Sweep sine = sweep(portableSin, mpfr_sin, 0, piBits + 1, step);
-    const Sweep cosine = sweep(portableCos, mpfr_cos, 0, piBits + 1, step);
-    sine.print("sin on [-pi, pi]");
-    cosine.print("cos on [-pi, pi]");
-    EXPECT_LE(sine.worst, 1) << "at " << sine.worstAt;
-    EXPECT_LE(cosine.worst, 1) << "at " << cosine.worstAt;
+    expectWithinOneUlp("sin on [-pi, pi]", sweep(portableSin, mpfr_sin, 0, piBits + 1, step));
+    expectWithinOneUlp("cos on [-pi, pi]", sweep(portableCos, mpfr_cos, 0, piBits + 1, step));
 }
 
 // Arguments past pi need the reduction by 2/pi's bits, exact up to the largest float.
 TEST(PortableMath, SineAndCosineOfLargeArgumentsAreWithinOneUlp) {
     const std::uint32_t step = stride(4099);
-    const Sweep sine = sweep(portableSin, mpfr_sin, piBits, largestBits, step);
-    const Sweep cosine = sweep(portableCos, mpfr_cos, piBits, largestBits, step);
-    sine.print("sin beyond pi");
-    cosine.print("cos beyond pi");
-    EXPECT_LE(sine.worst, 1) << "at " << sine.worstAt;
-    EXPECT_LE(cosine.worst, 1) << "at " << cosine.worstAt;
+    expectWithinOneUlp("sin beyond pi", sweep(portableSin, mpfr_sin, piBits, largestBits, step));
+    expectWithinOneUlp("cos beyond pi", sweep(portableCos, mpfr_cos, piBits, largestBits, step));
 }
 
 TEST(PortableMath, ArcSineAndArcCosineOfEveryArgumentAreWithinOneUlp) {
     const std::uint32_t step = stride(251);
-    const Sweep arcSine = sweep(portableAsin, mpfr_asin, 0, oneBits, step);
-    const Sweep arcCosine = sweep(portableAcos, mpfr_acos, 0, oneBits, step);
-    arcSine.print("asin on [-1, 1]");
-    arcCosine.print("acos on [-1, 1]");
-    EXPECT_LE(arcSine.worst, 1) << "at " << arcSine.worstAt;
-    EXPECT_LE(arcCosine.worst, 1) << "at " << arcCosine.worstAt;
+    expectWithinOneUlp("asin on [-1, 1]", sweep(portableAsin, mpfr_asin, 0, oneBits, step));
+    expectWithinOneUlp("acos on [-1, 1]", sweep(portableAcos, mpfr_acos, 0, oneBits, step));
 }
 
 // Arguments of every size and sign, and the values C gives special cases for.
@@ -205,9 +199,7 @@ Sweep sweepPairs(Portable portable, MpfrFunction2 exact, const std::vector<float
 
 TEST(PortableMath, ArcTangentOfPairsOfEverySizeIsWithinOneUlpAndSpecialCasesAreCs) {
     const std::vector<float> values = arguments(everyArgument() ? 1 << 18 : 1 << 21);
-    const Sweep arcTangent = sweepPairs(portableAtan2, mpfr_atan2, values, values);
-    arcTangent.print("atan2");
-    EXPECT_LE(arcTangent.worst, 1) << "at y = " << arcTangent.worstAt;
+    expectWithinOneUlp("atan2", sweepPairs(portableAtan2, mpfr_atan2, values, values));
 }
 
 // Bases of every size against exponents from small fractions to past overflow; the integers
@@ -220,9 +212,7 @@ TEST(PortableMath, PowerOfPairsOfEverySizeIsWithinOneUlpAndSpecialCasesAreCs) {
         exponents.push_back(y);
         exponents.push_back(-y);
     }
-    const Sweep power = sweepPairs(portablePow, mpfr_pow, bases, exponents);
-    power.print("pow");
-    EXPECT_LE(power.worst, 1) << "at x = " << power.worstAt;
+    expectWithinOneUlp("pow", sweepPairs(portablePow, mpfr_pow, bases, exponents));
 }
 
 }  // namespace
