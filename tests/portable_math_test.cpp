@@ -106,9 +106,9 @@ struct Sweep {
     }
     void print(const char* name) const {
         std::printf(
-            "%s: %ld floats, %ld correctly rounded, %ld within 1 ulp; worst %lld ulp at %a\n", name,
-            checked, correctlyRounded, checked - correctlyRounded, static_cast<long long>(worst),
-            static_cast<double>(worstAt));
+            "%s: %ld arguments, %ld correctly rounded, %ld not; the worst %lld ulp off, at %a\n",
+            name, checked, correctlyRounded, checked - correctlyRounded,
+            static_cast<long long>(worst), static_cast<double>(worstAt));
     }
 };
 
