@@ -84,7 +84,9 @@ thirdParty() {
         # one.
         recipe=$({
             declare -f "build${package^}" buildBulletWith
-            declare -p crossFlags 2>/dev/null || true
+            # The flags name the toolchain file by its path in this checkout, which is not part of
+            # the recipe.
+            declare -p crossFlags 2>/dev/null | sed "s|$PWD/||g" || true
             echo "$sameMath"
             echo "${compilerVersion:?the script names its compiler}"
         } | sha256sum | cut -c1-8)
