@@ -1,13 +1,14 @@
 # Third-party libraries for the cross builds, from Debian's verified source packages: sourced by
-# scripts/windows and scripts/web, which each say how to build a package for their platform.
+# scripts/windows, scripts/web and scripts/arm64 (and scripts/build on an arm64 machine), which
+# each say how to build a package for their platform.
 #
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
 #                                     function of the sourcing script) once per version, recipe,
 #                                     flags (crossFlags, if set) and compiler, into
 #                                     ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-DIGEST (or under
-#                                     ZOVORE1_CACHE), and sets prefixes to the
-#                                     folders, in order. The sourcing script names its compiler's
-#                                     version in compilerVersion.
+#                                     ZOVORE1_CACHE), and sets prefixes to the folders, in order.
+#                                     The sourcing script names its compiler's version in
+#                                     compilerVersion.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
 #                                     it fails.
 #
