@@ -1,8 +1,8 @@
 // GLUT's bitmap text, which the browser's GL cannot draw: the raster position, and freeglut's
 // 9 x 15 font (generated from freeglut's own font data at build time) drawn pixel by pixel as
-// small quads at the raster position's depth, in the colour it took, as glBitmap draws. On a
-// screen with more pixels to the CSS pixel, each pixel of the font is a square of that many, so
-// the text keeps its size on the page.
+// small quads at the raster position's depth, in the colour it took, as glBitmap draws. Each
+// pixel of the font is a square of the canvas's pixels as wide as the page's text scale: on a
+// screen with more pixels to the CSS pixel, that many, so the text keeps its size on the page.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -24,13 +24,13 @@ struct RasterPosition {
 
 RasterPosition raster;
 
-// The canvas's pixels to a CSS pixel, which the page sets.
-float pixelRatio = 1;
+// The canvas's pixels to one of the font's, which the page sets.
+float textScale = 1;
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void zovore1SetPixelRatio(float ratio) {
-    pixelRatio = ratio > 0 && std::isfinite(ratio) ? ratio : 1;
+extern "C" EMSCRIPTEN_KEEPALIVE void zovore1SetTextScale(float scale) {
+    textScale = scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
 void glRasterPos2f(GLfloat x, GLfloat y) {
@@ -71,7 +71,7 @@ void glutBitmapString(void* font, const unsigned char* string) {
         const unsigned char* glyph = font9x15::characters[*string];
         const int width = glyph[0];
         const int rowBytes = (width + 7) / 8;
-        const float k = pixelRatio;
+        const float k = textScale;
         const float left = std::floor(raster.x - font9x15::xorig * k);
         const float bottom = std::floor(raster.y - font9x15::yorig * k);
         for (int row = 0; row < font9x15::height; ++row) {

@@ -1,21 +1,61 @@
-# Writes the page, index.html and page.js, into the folder SITE from the sources in SOURCE, with
-# every file they load named by its content: a digest of the file in the query of its address.
-# A browser's cache then never pairs an old file with a new one after an update. Run once
-# zovore1.js and zovore1.wasm are built and icon.svg is in place.
-function(version_of file variable)
-    file(SHA256 ${file} digest)
+# Writes the site, the static folder SITE that a web server serves, from the program built in
+# PROGRAM (zovore1.js, zovore1.wasm), the page's sources in SOURCE and the icons in ICONS. Every
+# file but the page, index.html, and its service worker, sw.js, which keep fixed addresses, is
+# named by its content: NAME.DIGEST.EXTENSION, the digest being the first 16 hex digits of the
+# file's SHA-256. A cache anywhere on the way, even one that ignores query strings, then never
+# pairs an old file with a new one after an update. The folder is written anew each time, so it
+# holds this build's files only.
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE})
+set(named "")
+
+# Copies content, a file's or a text's, into the site as NAME.DIGEST.EXTENSION; sets variable to
+# that name.
+function(name_by_content variable name extension)
+    set(copy ${SITE}/${name}.tmp)
+    if(ARGV3 STREQUAL "FILE")
+        configure_file(${ARGV4} ${copy} COPYONLY)
+    else()
+        file(WRITE ${copy} "${ARGV3}")
+    endif()
+    file(SHA256 ${copy} digest)
     string(SUBSTRING ${digest} 0 16 digest)
-    set(${variable} ${digest} PARENT_SCOPE)
+    set(file ${name}.${digest}.${extension})
+    file(RENAME ${copy} ${SITE}/${file})
+    set(${variable} ${file} PARENT_SCOPE)
+    set(named "${named};${file}" PARENT_SCOPE)
 endfunction()
 
-version_of(${SITE}/zovore1.wasm WASM_VERSION)
-version_of(${SITE}/zovore1.js JS_VERSION)
-# The page's script goes out without its comment lines, which browsers would only download.
-file(READ ${SOURCE}/page.js script)
-string(REGEX REPLACE "\n[ ]*//[^\n]*" "" script "\n${script}")
-string(REGEX REPLACE "^\n" "" script "${script}")
-string(CONFIGURE "${script}" script @ONLY)
-file(WRITE ${SITE}/page.js "${script}")
-version_of(${SITE}/page.js PAGE_VERSION)
-version_of(${SITE}/icon.svg ICON_VERSION)
+# The page's scripts go out without their comment lines, which browsers would only download.
+function(script_without_comments variable path)
+    file(READ ${path} script)
+    string(REGEX REPLACE "\n[ ]*//[^\n]*" "" script "\n${script}")
+    string(REGEX REPLACE "^\n" "" script "${script}")
+    string(CONFIGURE "${script}" script @ONLY)
+    set(${variable} "${script}" PARENT_SCOPE)
+endfunction()
+
+name_by_content(WASM zovore1 wasm FILE ${PROGRAM}/zovore1.wasm)
+name_by_content(JS zovore1 js FILE ${PROGRAM}/zovore1.js)
+name_by_content(ICON icon svg FILE ${ICONS}/org.zovore1.zovore1.svg)
+name_by_content(ICON_192 icon-192 png FILE ${ICONS}/web-192.png)
+name_by_content(ICON_MASKABLE icon-maskable-512 png FILE ${ICONS}/web-maskable-512.png)
+file(READ ${SOURCE}/manifest.webmanifest manifest)
+string(CONFIGURE "${manifest}" manifest @ONLY)
+name_by_content(MANIFEST manifest webmanifest "${manifest}")
+script_without_comments(page ${SOURCE}/page.js)
+name_by_content(PAGE page js "${page}")
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
+
+# The service worker keeps the page and every other file of the site; the page and the names of
+# the others make its version, so any change to the site is a new worker.
+list(REMOVE_ITEM named "")
+list(TRANSFORM named PREPEND "'")
+list(TRANSFORM named APPEND "'")
+list(JOIN named ", " FILES)
+set(FILES "'./', ${FILES}")
+file(SHA256 ${SITE}/index.html page_digest)
+string(SHA256 VERSION "${page_digest} ${FILES}")
+string(SUBSTRING ${VERSION} 0 16 VERSION)
+script_without_comments(worker ${SOURCE}/sw.js)
+file(WRITE ${SITE}/sw.js "${worker}")

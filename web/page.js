@@ -34,29 +34,33 @@
     }, true);
 
     // A tap on a touch screen does what the c key does; a swipe, a pinch or a long press does
-    // not.
+    // not. Only the fingers on the canvas count: one resting elsewhere on the screen does not
+    // make a tap a pinch. The listeners are passive and cancel nothing, so the browser scrolls,
+    // pans and zooms at once, whatever the demo is doing.
     let tap = null;
+    const passive = {passive: true};
     canvas.addEventListener('touchstart', (event) => {
-        const touch = event.touches[0];
-        tap = event.touches.length === 1 ? {x: touch.clientX, y: touch.clientY,
-                                            time: performance.now()} : null;
-    });
+        const touch = event.targetTouches[0];
+        tap = event.targetTouches.length === 1 ? {x: touch.clientX, y: touch.clientY,
+                                                  time: performance.now()} : null;
+    }, passive);
     canvas.addEventListener('touchmove', (event) => {
-        const touch = event.touches[0];
-        if (tap && (event.touches.length > 1 ||
+        const touch = event.targetTouches[0];
+        if (tap && (event.targetTouches.length > 1 ||
                     Math.hypot(touch.clientX - tap.x, touch.clientY - tap.y) > 10)) {
             tap = null;
         }
-    });
+    }, passive);
+    canvas.addEventListener('touchcancel', () => (tap = null), passive);
     canvas.addEventListener('touchend', (event) => {
-        const tapped = tap && event.touches.length === 0 && performance.now() - tap.time < 500;
+        const tapped = tap && event.targetTouches.length === 0 &&
+                       performance.now() - tap.time < 500;
         tap = null;
         if (!tapped) return;
-        event.preventDefault();
         for (const type of ['keydown', 'keyup']) {
             window.dispatchEvent(new KeyboardEvent(type, {key: 'c', code: 'KeyC', keyCode: 67}));
         }
-    });
+    }, passive);
 
     // When the browser takes the graphics away (a reset of the graphics processor, or a phone
     // reclaiming them), the page says so; when they come back, it starts the demo again.
@@ -86,7 +90,7 @@
         const height = Math.round(box.height * ratio);
         // The text keeps its size in CSS pixels, but on a canvas narrower than the desktop's
         // window it shrinks with the scene, so that it still fits.
-        Module._zovore1SetPixelRatio(Math.min(width / box.width, width / desktopWidth));
+        Module._zovore1SetTextScale(Math.min(width / box.width, width / desktopWidth));
         if (canvas.width !== width || canvas.height !== height) {
             Module.setCanvasSize(width, height);
         }
@@ -103,9 +107,9 @@
 
     window.Module = {
         canvas: canvas,
-        // Every file the page loads is named by its content, so that a browser's cache never
+        // Every file the page loads is named by its content, so that no cache on the way ever
         // pairs an old file with a new one.
-        locateFile: (file) => (file === 'zovore1.wasm' ? 'zovore1.wasm?v=@WASM_VERSION@' : file),
+        locateFile: (file) => (file === 'zovore1.wasm' ? '@WASM@' : file),
         onAbort: (what) => cannotRun('The demo stopped: ' + what),
         // The program itself writes nothing; what comes here are the GL emulation's notices.
         printErr: (text) => console.warn(text),
@@ -118,14 +122,18 @@
                 exactState: () => Module.UTF8ToString(Module._zovore1ExactState()),
             };
         },
-        // Once the demo has made its window, the canvas takes the screen's pixels.
+        // Once the demo has made its window, the canvas takes the screen's pixels. Then, with
+        // all of the page downloaded, the service worker keeps a copy for visits with no network
+        // (where the browser allows one: on https or this machine).
         postRun: () => {
             running = true;
             fitCanvas();
+            navigator.serviceWorker?.register('sw.js').catch(
+                (error) => console.warn('The demo will need the network next time: ' + error));
         },
     };
     const demo = document.createElement('script');
-    demo.src = 'zovore1.js?v=@JS_VERSION@';
+    demo.src = '@JS@';
     demo.onerror = () => cannotRun('The demo could not be loaded.');
     document.body.appendChild(demo);
 })();

@@ -13,6 +13,8 @@ const types = {
     '.js': 'text/javascript; charset=utf-8',
     '.wasm': 'application/wasm',
     '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
 const errorCollector = `
@@ -20,8 +22,9 @@ const errorCollector = `
     addEventListener('error', (event) => pageErrors.push(String(event.message)));
     addEventListener('unhandledrejection', (event) => pageErrors.push(String(event.reason)));`;
 
-// Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1. Resolves to
-// {url, close}. With collectErrors, index.html is served with a script of the tests' ahead of the
+// Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1, as scripts/web
+// serve does: the page and its service worker to be asked for again every time, the files named
+// by their content to be kept. Resolves to {url, close}. With collectErrors, index.html is served with a script of the tests' ahead of the
 // page's own that keeps every uncaught error and rejection in window.pageErrors: for a driver that
 // does not pass them on.
 export function serve(folder, {collectErrors = false} = {}) {
@@ -39,7 +42,11 @@ export function serve(folder, {collectErrors = false} = {}) {
         if (collectErrors && file.endsWith('/index.html')) {
             body = body.toString('utf8').replace('<head>', `<head><script>${errorCollector}</script>`);
         }
-        response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream'});
+        const fixed = file.endsWith('/index.html') || file.endsWith('/sw.js');
+        response.writeHead(200, {
+            'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+            'Cache-Control': fixed ? 'no-cache' : 'public, max-age=31536000, immutable',
+        });
         response.end(body);
     });
     return new Promise((resolve, reject) => {
@@ -58,13 +65,20 @@ export function serve(folder, {collectErrors = false} = {}) {
 }
 
 // Debian's Chromium, headless, with nothing of its own reaching out: this network is closed.
+const chromiumOptions = (extraArgs) => ({
+    executablePath: process.env.ZOVORE1_CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--disable-quic', ...extraArgs],
+    timeout: 60000,
+});
 export function launchChromium(extraArgs = []) {
-    return chromium.launch({
-        executablePath: process.env.ZOVORE1_CHROMIUM ?? '/usr/bin/chromium',
-        args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-               '--disable-sync', '--no-first-run', '--disable-quic', ...extraArgs],
-        timeout: 60000,
-    });
+    return chromium.launch(chromiumOptions(extraArgs));
+}
+
+// The same with a profile kept in folder profile, as a user's browser keeps one: its pages are
+// not the private ones of a fresh context. Resolves to the browser's one context.
+export function launchChromiumWithProfile(profile) {
+    return chromium.launchPersistentContext(profile, chromiumOptions([]));
 }
 
 // The clock's ticks and the frames shown so far, once the demo runs.

@@ -3,8 +3,10 @@
 // ZOVORE1_WEB_BUILD/site; the reference frame is the desktop's.
 import assert from 'node:assert/strict';
 import {createHash} from 'node:crypto';
-import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {gzipSync} from 'node:zlib';
 import {after, before, test} from 'node:test';
 
 import * as h from './harness.mjs';
@@ -381,19 +383,106 @@ for (const grain of [16.7, 100]) {
     });
 }
 
-test('every file the page loads but the page itself is named by its content', limit,
+// The site is what a visit loads: the page, its service worker at its fixed address, and files
+// named NAME.DIGEST.EXTENSION by their content, every one of them kept by the worker.
+test('every file of the site but the page and its worker is named by its content, and all of ' +
+     'it is within 150 KB gzipped', () => {
+    const files = readdirSync(site);
+    let gzipped = 0;
+    for (const file of files) {
+        const content = readFileSync(join(site, file));
+        gzipped += gzipSync(content, {level: 9}).length;
+        if (file === 'index.html' || file === 'sw.js') continue;
+        const digest = createHash('sha256').update(content).digest('hex').slice(0, 16);
+        assert.match(file, new RegExp(`^[a-z0-9-]+\\.${digest}\\.[a-z]+$`),
+                     `${file} is not named by its content`);
+    }
+    assert.ok(gzipped <= 150000, `the site is ${gzipped} bytes gzipped`);
+    const kept = readFileSync(join(site, 'sw.js'), 'utf8').match(/const files = \[(.*)\];/)[1];
+    assert.deepEqual(kept.split(', ').map((name) => name.slice(1, -1)).sort(),
+                     ['./', ...files.filter((file) => /\.[0-9a-f]{16}\./.test(file))].sort());
+});
+
+test('the page loads the files of the site by name, and nothing else but its worker', limit,
      async (t) => {
     await withPage(t, {}, async (page, problems, requested) => {
         await firstFrame(page);
-        const files = requested.filter((url) => new URL(url).pathname !== '/');
-        assert.ok(files.length >= 4, `only ${files}`);
-        for (const url of files) {
-            const {pathname, searchParams} = new URL(url);
-            const digest = createHash('sha256').update(readFileSync(join(site, pathname)))
-                               .digest('hex').slice(0, 16);
-            assert.equal(searchParams.get('v'), digest, `${url} is not named by its content`);
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const paths = new Set(requested.map((url) => new URL(url).pathname.slice(1)));
+        paths.delete('');
+        const files = readdirSync(site);
+        for (const path of paths) assert.ok(files.includes(path), `${path} is not in the site`);
+        for (const wanted of [/^page\./, /^zovore1\..*\.js$/, /^zovore1\..*\.wasm$/]) {
+            assert.ok([...paths].some((path) => wanted.test(path)), `no ${wanted} in ${[...paths]}`);
         }
+        assert.deepEqual(problems, []);
     });
+});
+
+// An app a browser offers to install: its manifest has no errors, and Chromium, with a profile
+// of its own (a private window installs nothing), finds nothing missing for installing it.
+test('Chromium finds the page installable, its manifest whole', limit, async (t) => {
+    const profile = mkdtempSync(join(tmpdir(), 'zovore1-profile-'));
+    t.after(() => rmSync(profile, {recursive: true, force: true}));
+    const context = await h.launchChromiumWithProfile(profile);
+    t.after(() => context.close());
+    const page = context.pages()[0] ?? await context.newPage();
+    await page.goto(server.url);
+    await firstFrame(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await context.newCDPSession(page);
+    const {errors, data} = await cdp.send('Page.getAppManifest', {});
+    assert.deepEqual(errors, []);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => [icon.sizes, icon.purpose ?? 'any']),
+                     [['192x192', 'any'], ['512x512', 'maskable']]);
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+});
+
+// Whether the page shows the demo running: frames drawn and the clock ticking.
+async function demoRuns(page) {
+    await firstFrame(page);
+    const from = await h.ticks(page);
+    return h.eventually(async () => (await h.ticks(page)) > from + 10, 30000);
+}
+
+// One visit, and the demo opens again with the server gone. Online, a new version of the page
+// is what the next load shows, with its own files.
+test('after one visit the demo runs with no server, and online the next load is the newest',
+     limit, async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'zovore1-site-'));
+    t.after(() => rmSync(copy, {recursive: true, force: true}));
+    cpSync(site, copy, {recursive: true});
+    const own = await h.serve(copy);
+    t.after(() => own.close());
+    const browser = await h.launchChromium();
+    t.after(() => browser.close());
+    const page = await browser.newPage();
+    await page.goto(own.url);
+    assert.ok(await demoRuns(page), 'the demo does not run');
+    assert.ok(await h.eventually(() => page.evaluate(
+                  async () => (await navigator.serviceWorker.ready).active?.state === 'activated'),
+                                 30000), 'the service worker never became active');
+
+    // A new page script, and a page that loads it.
+    const oldScript = readdirSync(copy).find((file) => file.startsWith('page.'));
+    const script = readFileSync(join(copy, oldScript), 'utf8') + '\nwindow.pageVersion = 2;\n';
+    const digest = createHash('sha256').update(script).digest('hex').slice(0, 16);
+    writeFileSync(join(copy, `page.${digest}.js`), script);
+    const index = readFileSync(join(copy, 'index.html'), 'utf8');
+    writeFileSync(join(copy, 'index.html'), index.replace(oldScript, `page.${digest}.js`));
+    await page.reload();
+    assert.ok(await demoRuns(page), 'the demo does not run after the update');
+    assert.equal(await page.evaluate(() => window.pageVersion), 2, 'the old page came back');
+
+    // With the server gone, the page and its files come from what the worker kept: the version
+    // it kept whole, not the newer page with files it never had.
+    await own.close();
+    await page.reload();
+    assert.ok(await demoRuns(page), 'the demo does not run with the server gone');
+    assert.equal(await page.evaluate(() => window.pageVersion), undefined);
 });
 
 // Twice the pixels: the backing store follows the ratio, and the frame at rest, shrunk back,
