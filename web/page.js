@@ -36,31 +36,43 @@
     // A tap on a touch screen does what the c key does; a swipe, a pinch or a long press does
     // not. Only the fingers on the canvas count: one resting elsewhere on the screen does not
     // make a tap a pinch. The listeners are passive and cancel nothing, so the browser scrolls,
-    // pans and zooms at once, whatever the demo is doing.
+    // pans and zooms at once, whatever the demo is doing. They listen on the window, ahead of
+    // GLUT's own, and keep the canvas's touches from those: the demo asks for no mouse, so GLUT's
+    // turning touches into mouse events has nothing to do, and its cancelling each touch's end
+    // is an error to a browser that is scrolling.
     let tap = null;
-    const passive = {passive: true};
-    canvas.addEventListener('touchstart', (event) => {
-        const touch = event.targetTouches[0];
-        tap = event.targetTouches.length === 1 ? {x: touch.clientX, y: touch.clientY,
-                                                  time: performance.now()} : null;
-    }, passive);
-    canvas.addEventListener('touchmove', (event) => {
-        const touch = event.targetTouches[0];
-        if (tap && (event.targetTouches.length > 1 ||
-                    Math.hypot(touch.clientX - tap.x, touch.clientY - tap.y) > 10)) {
+    const touches = {
+        touchstart: (event) => {
+            const touch = event.targetTouches[0];
+            tap = event.targetTouches.length === 1 ? {x: touch.clientX, y: touch.clientY,
+                                                      time: performance.now()} : null;
+        },
+        touchmove: (event) => {
+            const touch = event.targetTouches[0];
+            if (tap && (event.targetTouches.length > 1 ||
+                        Math.hypot(touch.clientX - tap.x, touch.clientY - tap.y) > 10)) {
+                tap = null;
+            }
+        },
+        touchcancel: () => (tap = null),
+        touchend: (event) => {
+            const tapped = tap && event.targetTouches.length === 0 &&
+                           performance.now() - tap.time < 500;
             tap = null;
-        }
-    }, passive);
-    canvas.addEventListener('touchcancel', () => (tap = null), passive);
-    canvas.addEventListener('touchend', (event) => {
-        const tapped = tap && event.targetTouches.length === 0 &&
-                       performance.now() - tap.time < 500;
-        tap = null;
-        if (!tapped) return;
-        for (const type of ['keydown', 'keyup']) {
-            window.dispatchEvent(new KeyboardEvent(type, {key: 'c', code: 'KeyC', keyCode: 67}));
-        }
-    }, passive);
+            if (!tapped) return;
+            for (const type of ['keydown', 'keyup']) {
+                window.dispatchEvent(new KeyboardEvent(type, {key: 'c', code: 'KeyC',
+                                                              keyCode: 67}));
+            }
+        },
+    };
+    for (const [type, handle] of Object.entries(touches)) {
+        window.addEventListener(type, (event) => {
+            if (event.target !== canvas) return;
+            event.stopImmediatePropagation();
+            handle(event);
+        }, {capture: true, passive: true});
+    }
 
     // When the browser takes the graphics away (a reset of the graphics processor, or a phone
     // reclaiming them), the page says so; when they come back, it starts the demo again.

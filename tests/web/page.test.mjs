@@ -234,8 +234,10 @@ async function touch(page, steps) {
                 async () => (await page.evaluate(() => performance.now())) >= from + step);
             continue;
         }
-        const type = step.length === 0 ? 'touchEnd' : before.length === 0 ? 'touchStart'
-                                                                       : 'touchMove';
+        // A point missing from the step before is a finger put down, one missing from this
+        // step a finger lifted.
+        const type = step.length === 0 ? 'touchEnd' : step.length > before.length ? 'touchStart'
+                                                                                : 'touchMove';
         await cdp.send('Input.dispatchTouchEvent', {
             type, touchPoints: step.map(([x, y], id) => ({x, y, id})),
         });
@@ -321,6 +323,66 @@ test('a swipe, a pinch and a long press leave the outlines alone; a tap switches
         await touch(page, [[[x, y]], []]);
         assert.ok(await h.eventually(async () => !(await outlinesOn(page))),
                   'a tap left the outlines on');
+    });
+});
+
+// Every touch listener the page's scripts add, with whether it lets the browser scroll and zoom
+// without waiting for it: kept before the page loads.
+function keepTouchListeners() {
+    window.touchListeners = [];
+    const add = EventTarget.prototype.addEventListener;
+    EventTarget.prototype.addEventListener = function (type, listener, options) {
+        if (type.startsWith('touch')) {
+            touchListeners.push({type, on: this.id || this.nodeName || 'window',
+                                 passive: typeof options === 'object' ? options.passive : null});
+        }
+        return add.call(this, type, listener, options);
+    };
+}
+
+// A phone on its side, where the page is taller than the screen.
+test('on a phone on its side, one finger on the canvas scrolls the page, and a tap with ' +
+     'another finger resting elsewhere still switches', limit, async (t) => {
+    const phone = {viewport: {width: 740, height: 360}, isMobile: true, hasTouch: true};
+    await withPage(t, {context: phone, before: keepTouchListeners}, async (page, problems) => {
+        await firstFrame(page);
+        // The browser never waits for the page's listeners: they say so, or listen on the
+        // window or the document, where every browser takes them so.
+        const listeners = await page.evaluate(() => touchListeners);
+        assert.ok(listeners.some((l) => l.type === 'touchstart' && l.passive === true),
+                  `no passive listener for touches: ${JSON.stringify(listeners)}`);
+        for (const listener of listeners) {
+            assert.ok(listener.passive === true ||
+                      (['window', '#document'].includes(listener.on) && listener.passive === null),
+                      `a touch listener that may hold the browser back: ${JSON.stringify(listener)}`);
+        }
+
+        // From the top; focusing the canvas may have scrolled its outline into view.
+        await page.evaluate(() => scrollTo(0, 0));
+        assert.ok(await h.eventually(() => page.evaluate(() => scrollY === 0)));
+        let box = await page.locator('canvas').boundingBox();
+        const x = box.x + box.width / 2, y = box.y + box.height / 2;
+        await touch(page, [[[x, y]], [[x, y - 30]], [[x, y - 60]], [[x, y - 90]], [[x, y - 120]],
+                           []]);
+        assert.ok(await h.eventually(() => page.evaluate(() => scrollY > 0)),
+                  'a drag on the canvas left the page where it was');
+        assert.ok(await outlinesAfterFrames(page), 'a drag switched the outlines off');
+
+        // Once the page is still (a tap while it glides only stops it), a tap on the canvas
+        // with a finger resting beside it.
+        const still = async () => {
+            const from = await page.evaluate(() => scrollY);
+            await outlinesAfterFrames(page);
+            return from === await page.evaluate(() => scrollY);
+        };
+        assert.ok(await h.eventually(still), 'the page never stopped scrolling');
+        box = await page.locator('canvas').boundingBox();
+        const rest = [box.x + box.width + 100, box.y + box.height / 2];
+        const on = [box.x + box.width / 2, box.y + box.height / 2];
+        await touch(page, [[rest], [rest, on], []]);
+        assert.ok(await h.eventually(async () => !(await outlinesOn(page))),
+                  'a tap beside a resting finger left the outlines on');
+        assert.deepEqual(problems, []);
     });
 });
 
