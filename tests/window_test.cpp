@@ -126,13 +126,15 @@ TEST_P(FrameInMotion, MatchesTheFrameOfItsTick) {
 
     const std::string reference =
         ZOVORE1_TEST_DATA "/scene-at-tick-" + std::to_string(tick) + ".ppm";
-    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(writePpm(frame, reference));
-        GTEST_SKIP() << "wrote " << reference;
-    }
     EXPECT_GT(countPixels(frame, isOutlineGreen), outlinePixelsWhenOn) << "outlines are on";
     EXPECT_TRUE(centreOfShade(frame, sphereMaterialDiffuse)) << "the ball is in view";
     EXPECT_TRUE(centreOfShade(frame, boxMaterialDiffuse)) << "the box is in view";
+    // Only a frame that shows what it must becomes the new reference.
+    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
+        ASSERT_FALSE(HasFailure()) << "no reference written";
+        ASSERT_TRUE(writePpm(frame, reference));
+        GTEST_SKIP() << "wrote " << reference;
+    }
     const auto alike =
         likeReference(frame, reference, "scene-at-tick-" + std::to_string(tick) + "-seen.ppm");
     std::printf("%s\n", alike.message());

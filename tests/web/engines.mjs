@@ -50,6 +50,7 @@ async function openChromium({url, viewport, ratio = 1}) {
             press: (key, shift = false) => page.keyboard.press(shift ? `Shift+${key.toUpperCase()}`
                                                                      : key),
             tap: null,
+            goto: (address) => page.goto(address),
             close: () => browser.close(),
         };
     } catch (error) {
@@ -86,6 +87,7 @@ async function openFirefox({display, url, viewport, ratio = 1, withoutWebGL}) {
                 if (shift) await page.keyboard.up('Shift');
             },
             tap: (x, y) => page.touchscreen.tap(x, y),
+            goto: (address) => page.goto(address),
             close: () => browser.close(),
         };
     } catch (error) {
@@ -179,7 +181,21 @@ async function openWebKit({display, url, viewport, ratio = 1, withoutWebGL}) {
                         {type: 'keyUp', value}, {type: 'keyUp', value: shiftKey}],
                 }]});
             },
-            tap: null,  // WebKitGTK's driver offers no touch
+            // WebKitGTK's driver performs a touch pointer's actions with the mouse, and the
+            // MiniBrowser has no touch screen: the tap is made of WebKit's own touch events,
+            // built with its document.createTouch (its Touch constructor is not public) and
+            // dispatched on what is under the finger, as the browser would send them.
+            tap: (x, y) => evaluate(`(() => {
+                const target = document.elementFromPoint(${x}, ${y});
+                const touch = document.createTouch(window, target, 1, ${x} + scrollX,
+                                                   ${y} + scrollY, ${x}, ${y});
+                const send = (type, touches) => target.dispatchEvent(new TouchEvent(type, {
+                    touches, targetTouches: touches, changedTouches: document.createTouchList(touch),
+                    bubbles: true, cancelable: true}));
+                send('touchstart', document.createTouchList(touch));
+                send('touchend', document.createTouchList());
+            })()`),
+            goto: (address) => call('POST', `${session}/url`, {url: address}),
             close: async () => {
                 await call('DELETE', session).catch(() => {});
                 driver.kill();

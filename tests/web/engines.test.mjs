@@ -134,15 +134,37 @@ for (const name of Object.keys(engines)) {
     });
 }
 
-test('Firefox: a tap on a touch screen does what c does', limit, async (t) => {
-    await withEngine(t, 'Firefox', {}, async (page) => {
-        await firstFrame(page);
-        const [x, y] = await page.evaluate(
-            '(() => { const r = canvas.getBoundingClientRect(); ' +
-            'return [r.x + r.width / 2, r.y + r.height / 2]; })()');
-        await page.tap(x, y);
-        assert.ok(await h.eventually(async () => (await outlines(page)) <=
-                                            h.limits.outlinePixelsWhenOffInOtherEngines, 20000),
-                  'the tap left the outlines on');
+for (const name of Object.keys(engines)) {
+    test(`${name}: a tap on a touch screen does what c does`, limit, async (t) => {
+        await withEngine(t, name, {}, async (page) => {
+            await firstFrame(page);
+            const [x, y] = await page.evaluate(
+                '(() => { const r = canvas.getBoundingClientRect(); ' +
+                'return [r.x + r.width / 2, r.y + r.height / 2]; })()');
+            await page.tap(x, y);
+            assert.ok(await h.eventually(async () => (await outlines(page)) <=
+                                                h.limits.outlinePixelsWhenOffInOtherEngines, 20000),
+                      'the tap left the outlines on');
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
     });
-});
+
+    // One visit, then the server goes: the page and the demo come from what the service
+    // worker kept.
+    test(`${name}: after one visit the demo runs with no server`, limit, async (t) => {
+        const own = await h.serve(site, {collectErrors: true});
+        t.after(() => own.close());
+        await withEngine(t, name, {url: own.url}, async (page) => {
+            await firstFrame(page);
+            assert.ok(await h.eventually(
+                          () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
+                      'no service worker took the page');
+            await own.close();
+            await page.goto(own.url);
+            const from = await ticks(page);
+            assert.ok(await h.eventually(async () => (await ticks(page)) > from + 10, 60000),
+                      'the demo does not run with the server gone');
+            assert.deepEqual(await page.evaluate('pageErrors'), []);
+        });
+    });
+}

@@ -257,6 +257,17 @@ async function outlinesAfterFrames(page) {
     return outlinesOn(page);
 }
 
+// The rightmost column of the help text, the only white there is, in a picture of the canvas; and
+// where it is in the desktop's window.
+function textRight(picture) {
+    let right = -1;
+    picture.pixels.forEach(([r, g, b], i) => {
+        if (r >= 240 && g >= 240 && b >= 240) right = Math.max(right, i % picture.width);
+    });
+    return right;
+}
+const textRightOnTheDesktop = textRight(h.readPpm(reference));
+
 for (const width of [360, 320]) {
     test(`fits a phone ${width} CSS pixels wide, square and without sideways scrolling`, limit,
          async (t) => {
@@ -275,13 +286,13 @@ for (const width of [360, 320]) {
             const picture = await h.canvasPicture(page);
             assert.ok(h.outlinePixels(picture) > h.limits.outlinePixelsWhenOn,
                       'the scene with its outlines shows');
-            // The help text, the only white there is, ends inside the canvas.
-            let right = -1;
-            picture.pixels.forEach(([r, g, b], i) => {
-                if (r >= 240 && g >= 240 && b >= 240) right = Math.max(right, i % picture.width);
-            });
-            assert.ok(right > 0 && right < picture.width - 4,
-                      `the text ends at ${right} of ${picture.width}`);
+            // The help text shrinks with the scene: it ends where the desktop's does, in
+            // proportion, within two of the desktop's pixels.
+            const right = textRight(picture);
+            const expected = textRightOnTheDesktop * picture.width / 350;
+            t.diagnostic(`the text ends at ${right} of ${picture.width}, ${expected} expected`);
+            assert.ok(Math.abs(right - expected) <= 2 * picture.width / 350,
+                      `the text ends at ${right} of ${picture.width}, not ${expected}`);
             assert.deepEqual(problems, []);
         });
     });
@@ -403,7 +414,7 @@ test('Tab moves the focus on, the canvas shows its focus, and c still works', li
 
 test('says so when the browser takes the graphics away, and draws again when they come back',
      limit, async (t) => {
-    await withPage(t, {}, async (page) => {
+    await withPage(t, {}, async (page, problems) => {
         await firstFrame(page);
         await page.evaluate(() => {
             window.lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
@@ -412,11 +423,21 @@ test('says so when the browser takes the graphics away, and draws again when the
         const message = page.locator('#message');
         await message.waitFor({state: 'visible', timeout: 30000});
         assert.match(await message.textContent(), /taken the graphics away/);
+        // A second of the browser's frames without the graphics: the demo goes on ticking, and
+        // nothing it does then is an error.
+        await page.evaluate(() => new Promise((done) => {
+            let frames = 0;
+            const count = () => (++frames === 60 ? done() : requestAnimationFrame(count));
+            requestAnimationFrame(count);
+        }));
+        assert.ok(await message.isVisible(), 'the message went while the graphics were away');
+        assert.deepEqual(problems, []);
         await Promise.all([page.waitForEvent('load', {timeout: 30000}),
                            page.evaluate(() => lose.restoreContext())]);
         await firstFrame(page);
         assert.ok(await h.eventually(() => outlinesOn(page)), 'no outlines after the restore');
         assert.equal(await message.isVisible(), false);
+        assert.deepEqual(problems, []);
     });
 });
 
@@ -547,6 +568,42 @@ test('after one visit the demo runs with no server, and online the next load is 
     assert.equal(await page.evaluate(() => window.pageVersion), undefined);
 });
 
+// A window dragged to a screen of another ratio: its size in CSS pixels stays, so only the watch
+// on the ratio can tell the page. Chromium's emulation changes the ratio without telling the
+// page, so the tests tell it, through the very media queries the page asked for.
+function tellOfScreenMoves() {
+    const queries = [];
+    const matchMedia = window.matchMedia.bind(window);
+    window.matchMedia = (query) => {
+        const list = matchMedia(query);
+        queries.push(list);
+        return list;
+    };
+    window.tellOfScreenMove = () => {
+        for (const list of queries.splice(0)) list.dispatchEvent(new Event('change'));
+    };
+}
+
+test('follows the ratio alone when the window moves to another screen, and back', limit,
+     async (t) => {
+    await withPage(t, {before: tellOfScreenMoves}, async (page, problems) => {
+        await firstFrame(page);
+        const size = () => page.evaluate(() => [canvas.width, canvas.height]);
+        assert.deepEqual(await size(), [350, 350]);
+        const cdp = await page.context().newCDPSession(page);
+        for (const [ratio, width] of [[2, 700], [1, 350], [3, 1050]]) {
+            const viewport = page.viewportSize();
+            await cdp.send('Emulation.setDeviceMetricsOverride',
+                           {...viewport, deviceScaleFactor: ratio, mobile: false});
+            await page.evaluate(() => tellOfScreenMove());
+            assert.ok(await h.eventually(async () => (await size())[0] === width),
+                      `at ratio ${ratio} the canvas is ${await size()}`);
+            assert.deepEqual(await size(), [width, width]);
+        }
+        assert.deepEqual(problems, []);
+    });
+});
+
 // Twice the pixels: the backing store follows the ratio, and the frame at rest, shrunk back,
 // is the desktop's but for the finer edges.
 test('draws with the screen\'s pixels at ratio 2, and follows the ratio when it changes', limit,
@@ -562,6 +619,10 @@ test('draws with the screen\'s pixels at ratio 2, and follows the ratio when it 
         t.diagnostic(`${unlike} pixels unlike the reference by more than 6 %`);
         if (unlike > 6125) h.writePpm(rest, 'web-ratio-2-at-rest-seen.ppm', writeFileSync);
         assert.ok(unlike <= 6125, `${unlike} pixels unlike the reference by more than 6 %`);
+        // The text is drawn with twice the pixels, not at half the size.
+        const right = textRight(rest);
+        t.diagnostic(`the text ends at ${right}, ${textRightOnTheDesktop} on the desktop`);
+        assert.ok(Math.abs(right - textRightOnTheDesktop) <= 2, `the text ends at ${right}`);
 
         // As a browser's zoom does: the ratio and the window's size in CSS pixels change.
         // (Chromium's emulation of a move to another screen tells the page nothing.)
