@@ -1,0 +1,77 @@
+; The Windows installer, built by scripts/windows with Debian's makensis. It installs the program
+; with its licences and read-me under Program Files, adds a Start menu entry and an entry among
+; the installed apps, and its uninstaller takes away every file, entry and key it made. With /S
+; both run silently. scripts/windows defines:
+;   VERSION    the program's version
+;   STAGE      the folder whose files are installed (the zip's)
+;   FILES      a file of File lines that installs them, and UNFILES one that deletes them
+;   ICON       the program's icon
+;   OUTFILE    the installer to write
+Unicode true
+; A 64-bit installer for a 64-bit program: registry and Program Files without redirection.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!define APP "ZovoRE1"
+!define PUBLISHER "The ZovoRE1 developers"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+
+Name "${APP}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${APP}"
+; Installing again finds the folder of the earlier install.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\zovore1.exe"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${APP}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${APP} installer"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "MIT licence"
+
+Section
+    SetShellVarContext all
+    !include "${FILES}"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; The shortcut starts the program in its own folder.
+    SetOutPath "$INSTDIR"
+    CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\zovore1.exe" "" "$INSTDIR\zovore1.exe" 0
+
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zovore1.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; Only what the installer put there goes: the folder itself goes only once empty, so nothing the
+; user kept in it is lost.
+Section "Uninstall"
+    SetShellVarContext all
+    Delete "$SMPROGRAMS\${APP}.lnk"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    !include "${UNFILES}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+SectionEnd
