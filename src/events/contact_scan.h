@@ -36,9 +36,12 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 //   two touching manifolds (compound shapes) raises one for each in the same scan; the first
 //   opens it.
 // - onSeparation(a, b) closes the pair, which was open; a has the lower address. Raised after
-//   the scan's collisions, in pair order. One of the two may no longer exist: an object that was
-//   destroyed without removeObject() separates from its partners at the next scan. Compare such
-//   an object by address; never read or write through it.
+//   the scan's collisions, in pair order. One of the two may no longer exist. An object taken
+//   out of the world without removeObject() separates from its partners once a scan finds its
+//   manifolds gone: if a collision handler takes it out, that same scan closes its pairs that
+//   touched at the previous tick, and the next scan closes the rest; otherwise the next scan
+//   closes them all. It may have been destroyed by then: compare such an object by address;
+//   never read or write through it.
 // - removeObject(x) closes every open pair of x, raising their separations before it returns,
 //   and from then on no event names x: not this scan's, nor a later scan's once x is out of the
 //   world. Calling it again for x does nothing.
@@ -54,7 +57,7 @@ using ContactEvent = std::function<void(btCollisionObject*, btCollisionObject*)>
 // separation it raised threw; its pairs not yet raised then close without an event.
 //
 // Destroying an object: call removeObject() when you take it out of the world, before you delete
-// it. Otherwise its pairs stay in the set until the next scan, and a new object that the
+// it. Otherwise its pairs stay in the set until a scan closes them, and a new object that the
 // allocator places at the same address, touching the same partner, would continue the old pair:
 // its collision and the old pair's separation would both be lost.
 class BodyPairSet {

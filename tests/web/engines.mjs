@@ -5,7 +5,9 @@
 // for which node's fetch is enough. Both draw WebGL only on an X display: startDisplay() gives
 // them one of their own.
 import {spawn} from 'node:child_process';
+import {existsSync, readdirSync} from 'node:fs';
 import {createServer} from 'node:net';
+import {join} from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
@@ -111,6 +113,27 @@ function freePort() {
     });
 }
 
+// WebKitGTK's MiniBrowser, which WebKitWebDriver starts: ZOVORE1_MINIBROWSER, or the one the
+// library's release keeps in a folder of its own under /usr/lib (webkit2gtk-4.1, webkitgtk-6.0).
+export function miniBrowser() {
+    if (process.env.ZOVORE1_MINIBROWSER) return process.env.ZOVORE1_MINIBROWSER;
+    const folders = ['/usr/lib', ...readdirSync('/usr/lib').map((entry) => join('/usr/lib', entry))];
+    const found = folders.flatMap((folder) => {
+        try {
+            return readdirSync(folder).filter((entry) => entry.startsWith('webkit'))
+                .map((entry) => join(folder, entry, 'MiniBrowser')).filter(existsSync);
+        } catch {
+            return [];
+        }
+    }).sort();
+    if (found.length === 0) {
+        throw new Error("WebKitGTK's MiniBrowser is nowhere under /usr/lib: install " +
+                        'webkit2gtk-driver (scripts/test-web does), or name it in ' +
+                        'ZOVORE1_MINIBROWSER');
+    }
+    return found[found.length - 1];
+}
+
 // The ratio is GTK's scale of the whole window, so a whole number.
 async function openWebKit({display, url, viewport, ratio = 1, withoutWebGL}) {
     const port = await freePort();
@@ -138,8 +161,7 @@ async function openWebKit({display, url, viewport, ratio = 1, withoutWebGL}) {
         }, 30000);
         if (!listening) throw new Error('WebKitWebDriver never listened');
         const args = ['--automation', ...(withoutWebGL ? ['--enable-webgl=false'] : [])];
-        const binary = process.env.ZOVORE1_MINIBROWSER ??
-                       '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+        const binary = miniBrowser();
         const {sessionId} = await call('POST', '/session', {
             capabilities: {alwaysMatch: {'webkitgtk:browserOptions': {binary, args}}},
         });
