@@ -5,6 +5,7 @@
 # file's SHA-256. A cache anywhere on the way, even one that ignores query strings, then never
 # pairs an old file with a new one after an update. The folder is written anew each time, so it
 # holds this build's files only.
+cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
 set(named "")
@@ -23,7 +24,8 @@ function(name_by_content variable name extension)
     set(file ${name}.${digest}.${extension})
     file(RENAME ${copy} ${SITE}/${file})
     set(${variable} ${file} PARENT_SCOPE)
-    set(named "${named};${file}" PARENT_SCOPE)
+    list(APPEND named ${file})
+    set(named "${named}" PARENT_SCOPE)
 endfunction()
 
 # The page's scripts go out without their comment lines, which browsers would only download.
@@ -49,7 +51,6 @@ configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
 
 # The service worker keeps the page and every other file of the site; the page and the names of
 # the others make its version, so any change to the site is a new worker.
-list(REMOVE_ITEM named "")
 list(TRANSFORM named PREPEND "'")
 list(TRANSFORM named APPEND "'")
 list(JOIN named ", " FILES)
