@@ -49,8 +49,10 @@ script_without_comments(page ${SOURCE}/page.js)
 name_by_content(PAGE page js "${page}")
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
 
-# The service worker keeps the page and every other file of the site; the page and the names of
-# the others make its version, so any change to the site is a new worker.
+# The service worker keeps the page and every file it loads; the page and the names of the others
+# make its version, so any change to the site is a new worker. The icons for home screens are left
+# out: the browser alone asks for them, when it installs the app, and keeps them itself.
+list(REMOVE_ITEM named ${ICON_192} ${ICON_MASKABLE})
 list(TRANSFORM named PREPEND "'")
 list(TRANSFORM named APPEND "'")
 list(JOIN named ", " FILES)

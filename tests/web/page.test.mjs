@@ -466,24 +466,26 @@ for (const grain of [16.7, 100]) {
     });
 }
 
-// The site is what a visit loads: the page, its service worker at its fixed address, and files
-// named NAME.DIGEST.EXTENSION by their content, every one of them kept by the worker.
-test('every file of the site but the page and its worker is named by its content, and all of ' +
-     'it is within 150 KB gzipped', () => {
+// The site: the page, its service worker at its fixed address, and files named
+// NAME.DIGEST.EXTENSION by their content. A visit loads all of it but the icons for home screens,
+// which the browser fetches only to install the app; the worker keeps what a visit loads.
+test('every file of the site but the page and its worker is named by its content, and a visit ' +
+     'loads no more than 150 KB gzipped', () => {
     const files = readdirSync(site);
-    let gzipped = 0;
-    for (const file of files) {
-        const content = readFileSync(join(site, file));
-        gzipped += gzipSync(content, {level: 9}).length;
-        if (file === 'index.html' || file === 'sw.js') continue;
-        const digest = createHash('sha256').update(content).digest('hex').slice(0, 16);
+    const named = files.filter((file) => file !== 'index.html' && file !== 'sw.js');
+    for (const file of named) {
+        const digest = createHash('sha256').update(readFileSync(join(site, file)))
+                           .digest('hex').slice(0, 16);
         assert.match(file, new RegExp(`^[a-z0-9-]+\\.${digest}\\.[a-z]+$`),
                      `${file} is not named by its content`);
     }
-    assert.ok(gzipped <= 150000, `the site is ${gzipped} bytes gzipped`);
-    const kept = readFileSync(join(site, 'sw.js'), 'utf8').match(/const files = \[(.*)\];/)[1];
-    assert.deepEqual(kept.split(', ').map((name) => name.slice(1, -1)).sort(),
-                     ['./', ...files.filter((file) => /\.[0-9a-f]{16}\./.test(file))].sort());
+    const kept = readFileSync(join(site, 'sw.js'), 'utf8').match(/const files = \[(.*)\];/)[1]
+                     .split(', ').map((name) => name.slice(1, -1));
+    assert.deepEqual(kept.sort(), ['./', ...named.filter((file) => !file.endsWith('.png'))].sort());
+    const visit = ['index.html', 'sw.js', ...kept.filter((file) => file !== './')];
+    const gzipped = visit.reduce(
+        (sum, file) => sum + gzipSync(readFileSync(join(site, file)), {level: 9}).length, 0);
+    assert.ok(gzipped <= 150000, `a visit loads ${gzipped} bytes gzipped`);
 });
 
 test('the page loads the files of the site by name, and nothing else but its worker', limit,
