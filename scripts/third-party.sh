@@ -28,7 +28,13 @@ sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Packages are unpacked and built in one fixed folder, not in a new one each time: the web build's
+# libraries are LLVM bitcode, which records the path of every source file compiled into it, and
+# the libraries must be the same bytes whoever builds them, wherever their clone and cache are.
+# One run at a time has it, and removes it when it ends.
+buildRoot=/tmp/zovore1-third-party
+ownBuildRoot=
+trap 'rm -rf "$scratch"; [ -z "$ownBuildRoot" ] || rm -rf "$buildRoot"' EXIT
 
 quietly() {
     local log
@@ -59,11 +65,21 @@ sourceVersionOf() {
         $2 ~ /\.dsc$/ { v = $2; sub(dsc, "", v); sub(/\.dsc$/, "", v); print v; exit }'
 }
 
-# Fetches a source package into a fresh folder and unpacks it there, as src/, only if its
+claimBuildRoot() {
+    [ -z "$ownBuildRoot" ] || return 0
+    mkdir "$buildRoot" 2>/dev/null || {
+        echo "$buildRoot is in use by another build of the libraries, or was left by one that" \
+            "was killed: wait for it to end, or remove the folder" >&2
+        return 1
+    }
+    ownBuildRoot=yes
+}
+
+# Fetches a source package into the build folder and unpacks it there, as PACKAGE/src, only if its
 # signature and checksums are good. Prints the folder.
 unpackSource() {
-    local work
-    work=$(mktemp -d "$scratch/$1.XXXXXX")
+    local work=$buildRoot/$1
+    mkdir "$work"
     (cd "$work" && "${privateApt[@]}" source --download-only "$1=$2" >/dev/null &&
         dpkg-source --require-valid-signature -x "$1_$2.dsc" src >/dev/null) || return 1
     echo "$work/src"
@@ -89,6 +105,7 @@ thirdParty() {
             # the recipe.
             declare -p crossFlags 2>/dev/null | sed "s|$PWD/||g" || true
             echo "$sameMath"
+            echo "$buildRoot"
             echo "${compilerVersion:?the script names its compiler}"
         } | sha256sum | cut -c1-8)
         prefix=$cacheRoot/$platform/$package-$version-$recipe
@@ -96,6 +113,7 @@ thirdParty() {
             echo "Building $package $version for $platform"
             rm -rf "$prefix"
             start=$SECONDS
+            claimBuildRoot
             source=$(unpackSource "$package" "$version")
             mkdir -p "$prefix/licence"
             cp "$source/debian/copyright" "$prefix/licence/$package.txt"

@@ -11,6 +11,9 @@ Unicode true
 ; A 64-bit installer for a 64-bit program: registry and Program Files without redirection.
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The files are installed with the time of the install, not stored with the time they had when
+; the installer was made: the installer is the same bytes whoever builds it, whenever.
+SetDateSave off
 RequestExecutionLevel admin
 
 !define APP "ZovoRE1"
