@@ -1,5 +1,5 @@
 # Third-party libraries for the cross builds, from Debian's verified source packages: sourced by
-# scripts/windows, scripts/web and scripts/arm64 (and scripts/build on an arm64 machine), which
+# scripts/windows, scripts/web and scripts/cross (and scripts/build on an arm64 machine), which
 # each say how to build a package for their platform.
 #
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
@@ -28,13 +28,12 @@ sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.
 scratch=$(mktemp -d)
-# Packages are unpacked and built in one fixed folder, not in a new one each time: the web build's
-# libraries are LLVM bitcode, which records the path of every source file compiled into it, and
-# the libraries must be the same bytes whoever builds them, wherever their clone and cache are.
-# One run at a time has it, and removes it when it ends.
-buildRoot=/tmp/zovore1-third-party
-ownBuildRoot=
-trap 'rm -rf "$scratch"; [ -z "$ownBuildRoot" ] || rm -rf "$buildRoot"' EXIT
+# Packages are unpacked and built in a fixed folder for each platform, not in a new one each time:
+# the web build's libraries are LLVM bitcode, which records the path of every source file compiled
+# into it, and the libraries must be the same bytes whoever builds them, wherever their clone and
+# cache are. One run at a time has a platform's folder, and removes it when it ends.
+buildRoot=
+trap 'rm -rf "$scratch" ${buildRoot:+"$buildRoot"}' EXIT
 
 quietly() {
     local log
@@ -66,13 +65,14 @@ sourceVersionOf() {
 }
 
 claimBuildRoot() {
-    [ -z "$ownBuildRoot" ] || return 0
-    mkdir "$buildRoot" 2>/dev/null || {
-        echo "$buildRoot is in use by another build of the libraries, or was left by one that" \
+    local folder=$1
+    [ "$buildRoot" != "$folder" ] || return 0
+    mkdir "$folder" 2>/dev/null || {
+        echo "$folder is in use by another build of the libraries, or was left by one that" \
             "was killed: wait for it to end, or remove the folder" >&2
         return 1
     }
-    ownBuildRoot=yes
+    buildRoot=$folder
 }
 
 # Fetches a source package into the build folder and unpacks it there, as PACKAGE/src, only if its
@@ -87,6 +87,7 @@ unpackSource() {
 
 thirdParty() {
     local platform=$1 package version recipe prefix source start
+    local platformRoot=/tmp/zovore1-libraries-$platform
     shift
     privateAptReady
     prefixes=()
@@ -101,11 +102,11 @@ thirdParty() {
         # one.
         recipe=$({
             declare -f "build${package^}" buildBulletWith
-            # The flags name the toolchain file by its path in this checkout, which is not part of
-            # the recipe.
-            declare -p crossFlags 2>/dev/null | sed "s|$PWD/||g" || true
+            # The flags name the toolchain file by its path in this checkout, and may name a
+            # folder in the cache; neither path is part of the recipe.
+            declare -p crossFlags 2>/dev/null | sed -e "s|$PWD/||g" -e "s|$cacheRoot/||g" || true
             echo "$sameMath"
-            echo "$buildRoot"
+            echo "$platformRoot"
             echo "${compilerVersion:?the script names its compiler}"
         } | sha256sum | cut -c1-8)
         prefix=$cacheRoot/$platform/$package-$version-$recipe
@@ -113,7 +114,7 @@ thirdParty() {
             echo "Building $package $version for $platform"
             rm -rf "$prefix"
             start=$SECONDS
-            claimBuildRoot
+            claimBuildRoot "$platformRoot"
             source=$(unpackSource "$package" "$version")
             mkdir -p "$prefix/licence"
             cp "$source/debian/copyright" "$prefix/licence/$package.txt"
