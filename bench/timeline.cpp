@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,11 +143,13 @@ void runMath() {
             // The second argument of a pair comes from elsewhere in the list; the index is
             // worked out in 64 bits, which size_t is not everywhere.
             const float second = arguments[std::uint64_t{i} * 7919 % count];
-            float result = function(arguments[i], second);
-            // A NaN's sign and payload are the processor's, not the function's.
-            if (result != result) result = std::numeric_limits<float>::quiet_NaN();
+            const float result = function(arguments[i], second);
             std::uint32_t bits;
             std::memcpy(&bits, &result, sizeof bits);
+            // A NaN's sign and payload are the processor's, not the function's, and so is the bit
+            // that makes it quiet (MIPS's legacy encoding, mips64el's, sets it for a signalling
+            // NaN): every NaN counts as the one other processors make.
+            if (result != result) bits = 0x7fc00000;
             for (int byte = 0; byte < 4; ++byte) {
                 digest = (digest ^ (bits >> (8 * byte) & 0xff)) * 0x100000001b3ull;
             }
