@@ -2,7 +2,7 @@
 # Checks an installed tree: exactly the files of installed-files.txt under PREFIX, a valid desktop
 # entry, AppStream data and manual page, and a desktop entry whose command opens the demo's window.
 #   check_installed.sh PREFIX OPENS_WINDOW
-# With ZOVORE1_EMULATOR set (qemu-aarch64), the installed program is started under it.
+# With ZOVORE1_EMULATOR set (qemu-aarch64, qemu-arm), the installed program is started under it.
 set -euo pipefail
 prefix=$1
 opens_window=$2

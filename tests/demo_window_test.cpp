@@ -47,8 +47,8 @@ TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
     ASSERT_GT(rest.width, 0) << "the scene never came to rest";
 
     if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(writePpm(rest, restReference));
-        GTEST_SKIP() << "wrote " << restReference;
+        ASSERT_TRUE(writePpm(rest, restReference()));
+        GTEST_SKIP() << "wrote " << restReference();
     }
     const ::testing::AssertionResult alike = likeRestReference(rest, "scene-at-rest-seen.ppm");
     std::printf("%s\n", alike.message());

@@ -2,7 +2,7 @@
 # Makes the Debian package from the build with CPack and checks it without installing it: lintian,
 # its dependencies, and the files it holds, unpacked, as check_installed.sh checks an install.
 #   package_test.sh BUILD_DIR OPENS_WINDOW VERSION
-# With ZOVORE1_EMULATOR set (qemu-aarch64), the packaged program is started under it.
+# With ZOVORE1_EMULATOR set (qemu-aarch64, qemu-arm), the packaged program is started under it.
 set -euo pipefail
 build=$1
 version=$3
@@ -17,13 +17,14 @@ package=$(ls "$work"/zovore1_*.deb)
 lintian --fail-on error,warning --display-info "$package" 2>/dev/null ||
     fail "lintian: $(lintian --display-info "$package" 2>/dev/null)"
 
-# Computed from the libraries the program links; no development package. The arm64 build links
-# its own Bullet statically.
+# Computed from the libraries the program links; no development package. A cross-built package
+# links its own Bullet statically.
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
 libraries=(libglut3 libc6 libstdc++6)
-if [ "$(dpkg-deb -f "$package" Architecture)" = arm64 ]; then
-    ! grep -q libbullet <<<"$depends" || fail "the arm64 package depends on Debian's Bullet"
+architecture=$(dpkg-deb -f "$package" Architecture)
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    ! grep -q libbullet <<<"$depends" || fail "the $architecture package depends on Debian's Bullet"
 else
     libraries+=(libbullet3)
 fi

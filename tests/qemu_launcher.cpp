@@ -1,7 +1,8 @@
-// The window tests of the arm64 build start it under qemu-aarch64, which translates its code on
-// this machine's processor; its arm64 libraries are the ones Debian installs beside the machine's
-// own. scripts/arm64 test runs them with the build named in ZOVORE1_ARM64_BUILD; without it they
-// are skipped before anything is started.
+// The window tests of a cross-built program (arm64, armhf) start it under qemu-user, which
+// translates its code on this machine's processor; its libraries are the ones Debian installs
+// beside the machine's own. scripts/cross ARCH test runs them with the build named in
+// ZOVORE1_CROSS_BUILD and the qemu-user program in ZOVORE1_EMULATOR; without both they are
+// skipped before anything is started.
 #include <cstdlib>
 
 #include "launcher.h"
@@ -13,10 +14,12 @@ namespace {
 class QemuLauncher : public Launcher {
 public:
     std::string unavailable() const override {
-        return build.empty() ? "set ZOVORE1_ARM64_BUILD (scripts/arm64 test)" : std::string();
+        return build.empty() || emulator.empty()
+                   ? "set ZOVORE1_CROSS_BUILD and ZOVORE1_EMULATOR (scripts/cross ARCH test)"
+                   : std::string();
     }
     std::vector<std::string> command(const std::vector<std::string>& args) const override {
-        std::vector<std::string> argv{"qemu-aarch64", build + "/zovore1"};
+        std::vector<std::string> argv{emulator, build + "/zovore1"};
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
     }
@@ -32,10 +35,12 @@ public:
     }
 
 private:
-    const std::string build = [] {
-        const char* value = std::getenv("ZOVORE1_ARM64_BUILD");
+    static std::string environmentValue(const char* name) {
+        const char* value = std::getenv(name);
         return value == nullptr ? std::string() : std::string(value);
-    }();
+    }
+    const std::string build = environmentValue("ZOVORE1_CROSS_BUILD");
+    const std::string emulator = environmentValue("ZOVORE1_EMULATOR");
 };
 
 }  // namespace

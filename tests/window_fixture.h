@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -172,15 +174,23 @@ protected:
         return still ? rest : Image{};
     }
 
-    // The committed frame of the scene at rest, which every build must draw.
-    static constexpr const char* restReference = ZOVORE1_TEST_DATA "/scene-at-rest.ppm";
+    // The committed frame of the scene at rest, which every build must draw, as Mesa's llvmpipe
+    // draws it; or as its softpipe does, where the program is run with GALLIUM_DRIVER=softpipe
+    // (the armhf build under qemu-arm): softpipe puts polygons' edges and lines a pixel apart
+    // here and there, a few hundred pixels in all.
+    static std::string restReference() {
+        const char* driver = std::getenv("GALLIUM_DRIVER");
+        const bool softpipe = driver != nullptr && std::string(driver) == "softpipe";
+        return std::string(ZOVORE1_TEST_DATA) +
+               (softpipe ? "/scene-at-rest-softpipe.ppm" : "/scene-at-rest.ppm");
+    }
 
     // Whether frame matches the reference at rest. Rasterisation may differ by a stray pixel; a
     // changed camera, light, material or font changes thousands. A frame that does not match is
     // written to seenPath for a look.
     static ::testing::AssertionResult likeRestReference(const Image& frame,
                                                         const std::string& seenPath) {
-        return likeReference(frame, restReference, seenPath);
+        return likeReference(frame, restReference(), seenPath);
     }
 
     static ::testing::AssertionResult likeReference(const Image& frame,
