@@ -18,6 +18,9 @@ public:
     // How long the program may take to show its first frame, and to end once asked to close.
     virtual std::chrono::milliseconds startTime() const = 0;
     virtual std::chrono::milliseconds closeTime() const = 0;
+    // How long the ball and the box may take to leave the picture: some 300 ticks, one a frame,
+    // so a program that draws its frames slowly takes longer.
+    virtual std::chrono::milliseconds restTime() const = 0;
     // Ends whatever the launcher left running besides the program; called after every test,
     // however it ended.
     virtual void cleanUp() const {}

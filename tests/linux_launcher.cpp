@@ -26,6 +26,9 @@ public:
     std::chrono::milliseconds closeTime() const override {
         return 10s;
     }
+    std::chrono::milliseconds restTime() const override {
+        return 60s;
+    }
 };
 
 }  // namespace

@@ -33,6 +33,11 @@ public:
     std::chrono::milliseconds closeTime() const override {
         return 20s;
     }
+    // Its frames are drawn by translated code too: 20 s to rest here when idle, 45 s with both
+    // cores otherwise busy, and more on a slower machine.
+    std::chrono::milliseconds restTime() const override {
+        return 180s;
+    }
 
 private:
     static std::string environmentValue(const char* name) {

@@ -156,8 +156,8 @@ protected:
     }
 
     // Waits until the ball and the box have left the picture and the frame stands still, then
-    // returns it; an empty image at timeout.
-    Image frameAtRest(std::chrono::milliseconds timeout = 60s) {
+    // returns it; an empty image after the launcher's time for it.
+    Image frameAtRest() {
         Image rest;
         const bool still = eventually(
             [&] {
@@ -170,7 +170,7 @@ protected:
                 rest = x->grab(window);
                 return pixelsUnlike(rest, before, 0) == 0;
             },
-            timeout);
+            launcher().restTime());
         return still ? rest : Image{};
     }
 

@@ -39,6 +39,9 @@ public:
     std::chrono::milliseconds closeTime() const override {
         return 20s;
     }
+    std::chrono::milliseconds restTime() const override {
+        return 60s;
+    }
     // Every process of the prefix, its wineserver and helpers included, outlives the program
     // unless told to end.
     void cleanUp() const override {
