@@ -58,21 +58,18 @@ async function pressCUntilOutlines(page, on, keysBefore = []) {
 }
 
 for (const name of Object.keys(engines)) {
-    test(`${name}: runs with no page error, drawing frames and ticking 50 to 63.5 times a second`,
+    // The clock's rate is counted in the page's own time, made virtual, as in Chromium.
+    test(`${name}: runs with no page error, drawing frames and ticking 62 to 62.5 times a second`,
          limit, async (t) => {
-        await withEngine(t, name, {}, async (page) => {
+        await withEngine(t, name, {url: `${server.url}?virtual-clock=0`}, async (page) => {
             await firstFrame(page);
             assert.deepEqual(await page.evaluate('[canvas.width, canvas.height]'), [350, 350]);
-            const count = () => page.evaluate('[zovore1.ticks(), zovore1.frames(), performance.now()]');
-            const [ticksBefore, framesBefore, start] = await count();
-            await h.eventually(async () => (await count())[2] - start >= 4000, 30000);
-            const [ticksAfter, framesAfter, end] = await count();
-            const seconds = (end - start) / 1000;
-            const tickRate = (ticksAfter - ticksBefore) / seconds;
-            t.diagnostic(`${((framesAfter - framesBefore) / seconds).toFixed(1)} frames and ` +
-                         `${tickRate.toFixed(1)} ticks a second`);
-            assert.ok(framesAfter > framesBefore, 'no frames drawn');
-            assert.ok(tickRate >= 50 && tickRate <= 63.5, `${tickRate.toFixed(1)} ticks a second`);
+            const framesBefore = await frames(page);
+            const rate = await h.virtualTickRate(page.evaluate);
+            t.diagnostic(`${rate} ticks a second`);
+            assert.ok(rate >= 62 && rate <= 62.5, `${rate} ticks a second`);
+            assert.ok(await h.eventually(async () => (await frames(page)) > framesBefore, 10000),
+                      'no frames drawn');
             assert.deepEqual(await page.evaluate('pageErrors'), []);
         });
     });

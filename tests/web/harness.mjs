@@ -24,9 +24,11 @@ const errorCollector = `
 
 // Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1, as scripts/web
 // serve does: the page and its service worker to be asked for again every time, the files named
-// by their content to be kept. Resolves to {url, close}. With collectErrors, index.html is served with a script of the tests' ahead of the
-// page's own that keeps every uncaught error and rejection in window.pageErrors: for a driver that
-// does not pass them on.
+// by their content to be kept. Resolves to {url, close}. With collectErrors, index.html is served
+// with a script of the tests' ahead of the page's own that keeps every uncaught error and
+// rejection in window.pageErrors: for a driver that does not pass them on. Asked for as
+// ?virtual-clock=GRAIN, it comes with virtualClock(GRAIN) ahead of the page's own too: for a
+// driver that cannot give the page a script before it loads.
 export function serve(folder, {collectErrors = false} = {}) {
     const server = createServer((request, response) => {
         let body, file;
@@ -39,8 +41,12 @@ export function serve(folder, {collectErrors = false} = {}) {
             response.writeHead(404).end();
             return;
         }
-        if (collectErrors && file.endsWith('/index.html')) {
-            body = body.toString('utf8').replace('<head>', `<head><script>${errorCollector}</script>`);
+        if (file.endsWith('/index.html')) {
+            const grain = new URL(request.url, 'http://x').searchParams.get('virtual-clock');
+            const scripts = [...(collectErrors ? [errorCollector] : []),
+                             ...(grain === null ? [] : [`(${virtualClock})(${Number(grain)});`])];
+            body = body.toString('utf8').replace(
+                '<head>', `<head>${scripts.map((script) => `<script>${script}</script>`).join('')}`);
         }
         const fixed = file.endsWith('/index.html') || file.endsWith('/sw.js');
         response.writeHead(200, {
@@ -198,6 +204,56 @@ export function committedExactState(tick) {
     const line = readFileSync(file, 'utf8').split('\n').find((l) => l.startsWith(`${tick} `));
     if (!line) throw new Error(`${file} keeps no state of tick ${tick}`);
     return line;
+}
+
+// For the tests alone, given to the page before it loads: the page's time made virtual, so that a
+// test counts the clock's ticks in the page's own seconds, whatever the machine is doing.
+// performance.now and Date.now stand still but for window.zovore1Advance(milliseconds), which
+// runs every timeout that falls due on the way, in order, and leaves the time at the end. As a
+// real browser does, it runs each timeout a little late, by 0 to 4 ms in a fixed pattern, for
+// the clock to make up. With grain, both clocks read rounded down to it, as privacy modes round
+// them; timeouts still run on time. Animation frames stay the browser's own.
+export function virtualClock(grain = 0) {
+    const read = (time) => (grain > 0 ? Math.floor(time / grain) * grain : time);
+    const origin = read(Date.now());
+    const lateness = [1, 3, 0, 4, 2];
+    const timers = new Map();
+    let now = 0;
+    let armed = 0;
+    performance.now = () => read(now);
+    Date.now = () => origin + read(now);
+    window.setTimeout = (callback, delay = 0, ...rest) => {
+        const id = ++armed;
+        timers.set(id, {due: now + Math.max(Number(delay) || 0, 0) + lateness[id % lateness.length],
+                        callback, rest});
+        return id;
+    };
+    window.clearTimeout = (id) => timers.delete(id);
+    window.zovore1Advance = (milliseconds) => {
+        const end = now + milliseconds;
+        for (;;) {
+            let next = null;
+            for (const [id, timer] of timers) {
+                if (timer.due <= end && (next === null || timer.due < timers.get(next).due)) {
+                    next = id;
+                }
+            }
+            if (next === null) break;
+            const {due, callback, rest} = timers.get(next);
+            timers.delete(next);
+            now = Math.max(now, due);
+            callback(...rest);
+        }
+        now = end;
+    };
+}
+
+// The clock's ticks a second over ten seconds of the page's virtual time; evaluate runs an
+// expression in the page.
+export async function virtualTickRate(evaluate) {
+    const before = await evaluate('zovore1.ticks()');
+    await evaluate('zovore1Advance(10000)');
+    return ((await evaluate('zovore1.ticks()')) - before) / 10;
 }
 
 // For the tests alone, given to the page before it loads: holds the clock at a tick. The clock

@@ -144,21 +144,6 @@ test('the exact state at tick 900 is the one every build reproduces', limit, asy
     });
 });
 
-// The clock ticks as the desktop's does, about 62 times a second and never faster than 62.5:
-// counted over five seconds of the page's own time.
-test('the clock makes 50 to 63.5 ticks a second', limit, async (t) => {
-    await withPage(t, {}, async (page) => {
-        await firstFrame(page);
-        const count = () => page.evaluate(() => [zovore1.ticks(), performance.now()]);
-        const [ticksBefore, before] = await count();
-        await h.eventually(async () => (await count())[1] - before >= 5000, 30000);
-        const [ticksAfter, after] = await count();
-        const rate = (ticksAfter - ticksBefore) / ((after - before) / 1000);
-        t.diagnostic(`${rate.toFixed(1)} ticks a second`);
-        assert.ok(rate >= 50 && rate <= 63.5, `${rate.toFixed(1)} ticks a second`);
-    });
-});
-
 test('c switches the outlines off and on; shift+c and other keys do not', limit, async (t) => {
     await withPage(t, {}, async (page) => {
         await firstFrame(page);
@@ -441,27 +426,19 @@ test('says so when the browser takes the graphics away, and draws again when the
     });
 });
 
-// Privacy modes round the browser's clocks: the page's clock must not run faster for it.
-for (const grain of [16.7, 100]) {
-    test(`the clock makes 50 to 63.5 ticks a second with the browser's clocks rounded to ` +
-         `${grain} ms`, limit, async (t) => {
-        const coarsen = (step) => {
-            const now = performance.now.bind(performance);
-            performance.now = () => Math.floor(now() / step) * step;
-            const date = Date.now;
-            Date.now = () => Math.floor(date() / step) * step;
-        };
-        await withPage(t, {before: coarsen, beforeArgument: grain}, async (page) => {
+// The clock ticks as the desktop's does, every 16 ms, 62.5 times a second and never faster,
+// though the browser runs its timeouts late; and privacy modes, which round the browser's clocks,
+// must not make it run faster. Rounded to 100 ms, a clock cannot tell a late timeout from one on
+// time, and this one then waits for its place in the schedule: it may lose a few ticks a second,
+// never a fifth of them. Counted in the page's own time, made virtual, so the figures are exact.
+for (const [grain, least] of [[0, 62], [16.7, 62], [100, 58]]) {
+    test(`the clock makes ${least} to 62.5 ticks a second${grain ? ` with the browser's clocks ` +
+         `rounded to ${grain} ms` : ''}`, limit, async (t) => {
+        await withPage(t, {before: h.virtualClock, beforeArgument: grain}, async (page) => {
             await firstFrame(page);
-            const start = await h.ticks(page);
-            const began = process.hrtime.bigint();
-            await h.eventually(() => Number(process.hrtime.bigint() - began) / 1e6 >= 6000,
-                               20000);
-            const ticks = await h.ticks(page);
-            const seconds = Number(process.hrtime.bigint() - began) / 1e9;
-            const rate = (ticks - start) / seconds;
-            t.diagnostic(`${rate.toFixed(1)} ticks a second`);
-            assert.ok(rate >= 50 && rate <= 63.5, `${rate.toFixed(1)} ticks a second`);
+            const rate = await h.virtualTickRate((expression) => page.evaluate(expression));
+            t.diagnostic(`${rate} ticks a second`);
+            assert.ok(rate >= least && rate <= 62.5, `${rate} ticks a second`);
         });
     });
 }
