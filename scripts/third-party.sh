@@ -21,9 +21,9 @@
 cacheRoot=${ZOVORE1_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovore1}
 
 # Bullet computes as the program does on every platform (CMakeLists.txt says why): no fused
-# multiply-adds, and every maths call left to the program's portable functions.
-sameMath="-ffp-contract=off -fno-builtin-sinf -fno-builtin-cosf -fno-builtin-asinf \
--fno-builtin-acosf -fno-builtin-atan2f -fno-builtin-powf"
+# multiply-adds, and every maths call left to the program's portable functions. The flags are the
+# ones CMakeLists.txt gives the program, from the one file.
+sameMath=$(<"$(dirname "${BASH_SOURCE[0]}")/../cmake/same-math.flags")
 sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.

@@ -1,8 +1,12 @@
 // The portable maths functions under the C library's names. CMake compiles this file into every
 // program that links zovore1_core, so that the program itself defines these names: its own calls,
 // and Bullet's from its libraries, shared ones included, bind to them rather than to the C
-// library's, which rounds differently from one platform to another. No maths header is included:
-// its declarations of these names differ from platform to platform.
+// library's, which rounds differently from one platform to another. So do the calls of every other
+// library in the process that imports these names: Mesa's drivers bind atan2f, cosf, powf, sincosf
+// and sinf to them, for one. They get correctly rounded results and errno as C sets it, but not
+// the floating-point exception flags (FE_INEXACT and the like) that the C library's raise; nothing
+// seen reads those. No maths header is included: its declarations of these names differ from
+// platform to platform.
 #include "scene/portable_math.h"
 
 extern "C" {

@@ -2,10 +2,12 @@
 // precision with operations IEEE 754 defines to the bit; see the header.
 #include "scene/portable_math.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // A float expression evaluated in wider precision (x87) would round differently from one platform
 // to another.
@@ -49,9 +51,11 @@ bool isNegative(float x) {
     return (bitsOf(x) >> 31) != 0;
 }
 
-// One NaN for every domain error, whatever the processor's default NaN.
-const float quietNan = floatFrom(0x7fc00000u);
-const float infinity = floatFrom(0x7f800000u);
+// One NaN for every domain error, whatever the processor's default NaN. Like every constant here,
+// it is a constant expression, set before any code runs: a shared library's constructor may call
+// these functions (under the C library's names) before the program's own initialisers have run.
+constexpr float quietNan = __builtin_bit_cast(float, 0x7fc00000u);
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 constexpr double pi = 3.14159265358979323846264338327950288;
 constexpr double halfPi = pi / 2;
@@ -107,42 +111,58 @@ std::uint32_t twoOverPiWindow(int first) {
     return static_cast<std::uint32_t>(pair >> (32 - offset % 32));
 }
 
-// Writes a finite x >= pi/4 as (quadrant + y / (pi/2)) turns of pi/2, modulo 4, with
-// |y| <= pi/4, and returns y. The reduction is done in integers against 128 bits of 2/pi, so it
-// is as exact for 1e38 as for 1 (Payne and Hanek's method).
-double reduce(float x, int& quadrant) {
+// A finite x >= pi/4 as (quadrant + fraction) quarter turns modulo 4, with |fraction| <= 1/2: the
+// fraction's magnitude in Limbs 32-bit limbs, the first of which holds its two top bits below the
+// point, and its sign. The reduction is done in integers against 32 * Limbs bits of 2/pi, so it is
+// as exact for 1e38 as for 1 (Payne and Hanek's method).
+template <int Limbs>
+struct Reduced {
+    int quadrant = 0;
+    bool negative = false;
+    std::uint32_t limbs[Limbs] = {};
+};
+
+template <int Limbs>
+Reduced<Limbs> reduce(float x) {
     const std::uint32_t bits = bitsOf(x);
     const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     const int exponent = static_cast<int>(bits >> 23) - 150;  // x = mantissa * 2^exponent
-    // mantissa * (2^exponent * 2/pi modulo 4): bits of 2/pi weigh 2^1 and less, kept as four limbs
-    // whose lowest bit weighs 2^-126. Higher bits add whole multiples of 4.
-    std::uint32_t limbs[4];
+    // mantissa * (2^exponent * 2/pi modulo 4): bits of 2/pi weigh 2^1 and less, kept as limbs whose
+    // lowest bit weighs 2^(30 - 32 * Limbs). Higher bits add whole multiples of 4.
+    Reduced<Limbs> r;
     std::uint64_t carry = 0;
-    for (int i = 3; i >= 0; --i) {
+    for (int i = Limbs - 1; i >= 0; --i) {
         const std::uint64_t product =
             static_cast<std::uint64_t>(mantissa) * twoOverPiWindow(exponent - 1 + 32 * i) + carry;
-        limbs[i] = static_cast<std::uint32_t>(product);
+        r.limbs[i] = static_cast<std::uint32_t>(product);
         carry = product >> 32;
     }
-    quadrant = static_cast<int>(limbs[0] >> 30);
-    limbs[0] &= 0x3fffffffu;
+    r.quadrant = static_cast<int>(r.limbs[0] >> 30);
+    r.limbs[0] &= 0x3fffffffu;
     // A fraction of a half or more belongs to the next quadrant, as the fraction minus 1.
-    const bool below = limbs[0] >= 0x20000000u;
-    if (below) {
-        quadrant = (quadrant + 1) & 3;
+    if (r.limbs[0] >= 0x20000000u) {
+        r.negative = true;
+        r.quadrant = (r.quadrant + 1) & 3;
         std::uint64_t borrow = 1;
-        for (int i = 3; i >= 0; --i) {
-            const std::uint64_t negated = static_cast<std::uint64_t>(~limbs[i]) + borrow;
-            limbs[i] = static_cast<std::uint32_t>(negated);
+        for (int i = Limbs - 1; i >= 0; --i) {
+            const std::uint64_t negated = static_cast<std::uint64_t>(~r.limbs[i]) + borrow;
+            r.limbs[i] = static_cast<std::uint32_t>(negated);
             borrow = negated >> 32;
         }
-        limbs[0] &= 0x3fffffffu;
+        r.limbs[0] &= 0x3fffffffu;
     }
+    return r;
+}
+
+// The angle of a reduced argument, y = fraction * pi/2 with |y| <= pi/4; see quadrant.
+double reduce(float x, int& quadrant) {
+    const Reduced<4> r = reduce<4>(x);
+    quadrant = r.quadrant;
     // Every term is exact; their sum and the product with pi/2 round a few times to double.
-    const double fraction =
-        ((limbs[3] * powerOfTwo(-126) + limbs[2] * powerOfTwo(-94)) + limbs[1] * powerOfTwo(-62)) +
-        limbs[0] * powerOfTwo(-30);
-    return below ? -fraction * halfPi : fraction * halfPi;
+    const double fraction = ((r.limbs[3] * powerOfTwo(-126) + r.limbs[2] * powerOfTwo(-94)) +
+                             r.limbs[1] * powerOfTwo(-62)) +
+                            r.limbs[0] * powerOfTwo(-30);
+    return r.negative ? -fraction * halfPi : fraction * halfPi;
 }
 
 // The sine (offset 0) or cosine (offset 1) of |x|.
@@ -182,7 +202,8 @@ double atanSeries(double z) {
 // atan on [0, 1]: atan t = atan c + atan((t - c) / (1 + t c)) about the nearest c of tan 0,
 // tan 15, tan 30 and tan 45 degrees, which leaves the series an argument within tan 7.5 degrees.
 double atanOfUnit(double t) {
-    static const double tangents[4] = {0, 2 - std::sqrt(3.0), 1 / std::sqrt(3.0), 1};
+    // 0, 2 - sqrt 3 and 1 / sqrt 3 rounded from sqrt 3 in double, and 1.
+    constexpr double tangents[4] = {0, 0x1.126145e9ecd58p-2, 0x1.279a74590331dp-1, 1};
     const int k = t <= 0.1317 ? 0 : t <= 0.4142 ? 1 : t <= 0.7673 ? 2 : 3;
     const double c = tangents[k];
     return k * (pi / 12) + atanSeries((t - c) / (1 + t * c));
@@ -248,35 +269,364 @@ double exponential(double t) {
     return expR * powerOfTwo(static_cast<int>(k));
 }
 
+// --- Rounding to the nearest float, or knowing that it cannot be told --------------------------
+
+// A float's magnitude in double; 2^128 stands for the one past the largest float, so that the point
+// halfway between the two is where rounding to the largest float ends.
+double magnitudeOf(std::uint32_t bits) {
+    return bits >= 0x7f800000u ? 0x1p128 : static_cast<double>(floatFrom(bits));
+}
+
+// The float nearest to a positive double, and the points halfway to its neighbours, which are exact
+// in double (a float has 24 bits), as is a double near one of them minus it.
+struct Bracket {
+    std::uint32_t bits;
+    double below, above;
+};
+
+Bracket bracketOf(double positive) {
+    const std::uint32_t bits = bitsOf(static_cast<float>(positive));
+    return {bits, bits == 0 ? -HUGE_VAL : (magnitudeOf(bits - 1) + magnitudeOf(bits)) / 2,
+            bits >= 0x7f800000u ? HUGE_VAL : (magnitudeOf(bits) + magnitudeOf(bits + 1)) / 2};
+}
+
+// The float nearest to a positive value hi + lo that is known to within error of it, in result; or
+// false when a point halfway between two floats lies within the error, so that it cannot be told.
+bool nearestFloat(double hi, double lo, double error, float& result) {
+    const Bracket b = bracketOf(hi);
+    const double overBelow = (hi - b.below) + lo;
+    const double underAbove = (b.above - hi) - lo;
+    if (overBelow > error && underAbove > error) {
+        result = floatFrom(b.bits);
+    } else if (overBelow < -error) {
+        result = floatFrom(b.bits - 1);
+    } else if (underAbove < -error) {
+        result = floatFrom(b.bits + 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --- Double-double arithmetic: a value as hi + lo, |lo| at most half an ulp of hi ------------------
+//
+// Rarely, a result computed in double lies too near a point halfway between two floats for its
+// rounding to be sure. The function then computes it again with about 100 bits, enough to decide
+// every case but a result exactly halfway, which only the power has (see exactPowerTie). The sum
+// and product of two doubles are made exact with Knuth's and Dekker's algorithms, which need
+// nothing but correctly rounded +, - and * of doubles (and no contraction into fused operations).
+
+struct Double2 {
+    double hi, lo;
+};
+
+Double2 quickTwoSum(double a, double b) {  // |a| >= |b|
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+Double2 twoSum(double a, double b) {
+    const double s = a + b;
+    const double bPart = s - a;
+    return {s, (a - (s - bPart)) + (b - bPart)};
+}
+
+Double2 twoProduct(double a, double b) {
+    constexpr double splitter = 134217729.0;  // 2^27 + 1
+    const double p = a * b;
+    const double ca = splitter * a, cb = splitter * b;
+    const double aHigh = ca - (ca - a), aLow = a - aHigh;
+    const double bHigh = cb - (cb - b), bLow = b - bHigh;
+    return {p, ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow};
+}
+
+Double2 operator+(Double2 a, Double2 b) {
+    Double2 s = twoSum(a.hi, b.hi);
+    const Double2 t = twoSum(a.lo, b.lo);
+    s = quickTwoSum(s.hi, s.lo + t.hi);
+    return quickTwoSum(s.hi, s.lo + t.lo);
+}
+
+Double2 operator-(Double2 a) {
+    return {-a.hi, -a.lo};
+}
+
+Double2 operator-(Double2 a, Double2 b) {
+    return a + -b;
+}
+
+Double2 operator*(Double2 a, Double2 b) {
+    const Double2 p = twoProduct(a.hi, b.hi);
+    return quickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+Double2 operator/(Double2 a, Double2 b) {
+    const double q1 = a.hi / b.hi;
+    const Double2 r1 = a - b * Double2{q1, 0};
+    const double q2 = r1.hi / b.hi;
+    const Double2 r2 = r1 - b * Double2{q2, 0};
+    return quickTwoSum(q1, q2) + Double2{r2.hi / b.hi, 0};
+}
+
+Double2 squareRoot(Double2 a) {
+    const double root = std::sqrt(a.hi);
+    const Double2 rest = a - twoProduct(root, root);
+    return quickTwoSum(root, rest.hi / (2 * root));
+}
+
+Double2 times(Double2 a, double b) {
+    return a * Double2{b, 0};
+}
+
+constexpr Double2 piD = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr Double2 halfPiD = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr Double2 ln2D = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+
+// The relative errors of the two ways, with a wide margin: the double one's roundings and series
+// make well under 2^-49, the double-double one's under 2^-100. A power's error grows with its
+// logarithm, which it multiplies by y.
+constexpr double quickError = 0x1p-46;
+constexpr double accurateError = 0x1p-95;
+
+// sin and cos of y, |y| <= pi/4 and a little: their Taylor series to the term in y^29 and y^28,
+// nested so that each step divides by whole numbers.
+Double2 accurateSinKernel(Double2 y) {
+    const Double2 z = y * y;
+    Double2 sum = {1, 0};
+    for (int k = 14; k >= 1; --k) {
+        sum = Double2{1, 0} - (z * sum) / Double2{(2.0 * k) * (2.0 * k + 1), 0};
+    }
+    return y * sum;
+}
+
+Double2 accurateCosKernel(Double2 y) {
+    const Double2 z = y * y;
+    Double2 sum = {1, 0};
+    for (int k = 14; k >= 1; --k) {
+        sum = Double2{1, 0} - (z * sum) / Double2{(2.0 * k - 1) * (2.0 * k), 0};
+    }
+    return sum;
+}
+
+// The sine (offset 0) or cosine (offset 1) of |x|, with 192 bits of 2/pi for the reduction.
+Double2 accurateSinOfAbsolute(float absolute, int offset) {
+    Double2 y = {absolute, 0};
+    int quadrant = 0;
+    if (absolute > 0.785398163397448) {
+        const Reduced<6> r = reduce<6>(absolute);
+        quadrant = r.quadrant;
+        Double2 fraction = {0, 0};
+        for (int i = 5; i >= 0; --i) fraction = fraction + Double2{r.limbs[i] * powerOfTwo(-30 - 32 * i), 0};
+        y = fraction * halfPiD;
+        if (r.negative) y = -y;
+    }
+    switch ((quadrant + offset) & 3) {
+        case 0:
+            return accurateSinKernel(y);
+        case 1:
+            return accurateCosKernel(y);
+        case 2:
+            return -accurateSinKernel(y);
+        default:
+            return -accurateCosKernel(y);
+    }
+}
+
+// atan t for 0 <= t <= 1, reduced as atanOfUnit reduces it, and its series to the term in z^39.
+Double2 accurateAtanOfUnit(Double2 t) {
+    const Double2 three = {3, 0};
+    const Double2 root3 = squareRoot(three);
+    const Double2 tangents[4] = {{0, 0}, Double2{2, 0} - root3, Double2{1, 0} / root3, {1, 0}};
+    const int k = t.hi <= 0.1317 ? 0 : t.hi <= 0.4142 ? 1 : t.hi <= 0.7673 ? 2 : 3;
+    const Double2 c = tangents[k];
+    const Double2 z = (t - c) / (Double2{1, 0} + t * c);
+    const Double2 w = z * z;
+    Double2 sum = Double2{1, 0} / Double2{39, 0};
+    for (int n = 18; n >= 0; --n) sum = Double2{1, 0} / Double2{2.0 * n + 1, 0} - w * sum;
+    return times(piD, k) / Double2{12, 0} + z * sum;
+}
+
+// The angle of (x, y), x, y >= 0, not both 0.
+Double2 accurateAngleOfQuadrant(Double2 y, Double2 x) {
+    return y.hi <= x.hi ? accurateAtanOfUnit(y / x) : halfPiD - accurateAtanOfUnit(x / y);
+}
+
+// sqrt((1 - a)(1 + a)) for 0 <= a <= 1: both factors and their product are exact.
+Double2 accurateCofactor(double a) {
+    return squareRoot(twoProduct(1 - a, 1 + a));
+}
+
+// ln x for a positive finite float, as logOfPositive, with the series to s^43.
+Double2 accurateLog(float x) {
+    const std::uint64_t bits = bitsOf(static_cast<double>(x));
+    int k = static_cast<int>(bits >> 52) - 1023;
+    double m = doubleFrom((bits & 0xfffffffffffffull) | 0x3ff0000000000000ull);
+    if (m > 1.4142135623730951) {
+        m *= 0.5;
+        ++k;
+    }
+    const Double2 s = Double2{m - 1, 0} / Double2{m + 1, 0};
+    const Double2 w = s * s;
+    Double2 sum = Double2{1, 0} / Double2{43, 0};
+    for (int n = 20; n >= 0; --n) sum = Double2{1, 0} / Double2{2.0 * n + 1, 0} + w * sum;
+    return times(ln2D, k) + times(s * sum, 2);
+}
+
+// e^t for |t| <= 110: t = k ln 2 + r, and e^r by its Taylor series to r^26, nested.
+Double2 accurateExponential(Double2 t) {
+    const std::int64_t k = nearest(t.hi * 1.44269504088896340735992468100189214);
+    const Double2 r = t - times(ln2D, static_cast<double>(k));
+    Double2 sum = {1, 0};
+    for (int n = 26; n >= 1; --n) sum = Double2{1, 0} + (r * sum) / Double2{static_cast<double>(n), 0};
+    const double scale = powerOfTwo(static_cast<int>(k));
+    return {sum.hi * scale, sum.lo * scale};
+}
+
+// --- Exact halves of the power -------------------------------------------------------------------
+
+// A positive finite double as odd * 2^exponent.
+struct Dyadic {
+    std::uint64_t odd;
+    int exponent;
+};
+
+Dyadic dyadicOf(double x) {
+    const std::uint64_t bits = bitsOf(x);
+    Dyadic d = {(bits & 0xfffffffffffffull) | 0x10000000000000ull,
+                static_cast<int>(bits >> 52) - 1075};
+    while ((d.odd & 1) == 0) {
+        d.odd >>= 1;
+        ++d.exponent;
+    }
+    return d;
+}
+
+// Whether x^y, for positive finite x other than 1 and finite y, is exactly halfway, a point halfway
+// between two floats. Write x = X 2^a, halfway = M 2^s and |y| = Y / 2^k with X, M and Y odd.
+// For y > 0, x^y = halfway exactly when X is the 2^k-th power of some Z with Z^Y = M, and
+// a Y = s 2^k; for y < 0, when X = M = 1 and -a Y = s 2^k. With X of 24 bits, Z > 1 means k <= 3,
+// and Z^Y = M < 2^25 means Y <= 15; X = 1 means x = 2^a with a != 0, |a| < 150, so 2^k divides a
+// and |y| <= 150. No other y can make x^y halfway.
+bool exactPowerTie(float x, float y, double halfway) {
+    if (!(std::fabs(y) <= 150)) return false;
+    const Dyadic base = dyadicOf(x);
+    const Dyadic exponent = dyadicOf(std::fabs(y));
+    const Dyadic tie = dyadicOf(halfway);
+    if (exponent.exponent < -7) return false;
+    const int k = exponent.exponent < 0 ? -exponent.exponent : 0;
+    const std::int64_t odd = static_cast<std::int64_t>(exponent.odd)
+                             << (exponent.exponent > 0 ? exponent.exponent : 0);
+    const std::int64_t exponentOfPower = base.exponent * (y < 0 ? -odd : odd);
+    if (exponentOfPower != static_cast<std::int64_t>(tie.exponent) * (std::int64_t{1} << k)) {
+        return false;
+    }
+    if (y < 0) return base.odd == 1 && tie.odd == 1;
+    std::uint64_t root = base.odd;
+    for (int i = 0; i < k && root > 1; ++i) {
+        const auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(root)));
+        if (r * r != root) return false;
+        root = r;
+    }
+    std::uint64_t power = 1;  // root^odd, as far as it stays at most M
+    for (std::int64_t i = 0; i < odd && power <= tie.odd; ++i) power *= root;
+    return power == tie.odd;
+}
+
+// --- Both ways together ---------------------------------------------------------------------------
+
+// The float nearest to a value of either sign: from quick, a double within quickError of it
+// (relative), when that tells; else from accurate(), a Double2 within accurateError; and where even
+// that cannot tell, the value is halfway between two floats exactly when isHalfway says so, and
+// rounds to the even one.
+template <typename Accurate, typename IsHalfway>
+float correctlyRounded(double quick, double quickError, Accurate accurate, double accurateError,
+                       IsHalfway isHalfway) {
+    float result;
+    if (nearestFloat(std::fabs(quick), 0, std::fabs(quick) * quickError, result)) {
+        return quick < 0 ? -result : result;
+    }
+    const Double2 value = accurate();
+    const bool negative = value.hi < 0;
+    const double hi = std::fabs(value.hi);
+    const double lo = negative ? -value.lo : value.lo;
+    if (!nearestFloat(hi, lo, hi * accurateError, result)) {
+        // Within accurateError of a point halfway: the floats either side of it are lower and the
+        // next.
+        const Bracket b = bracketOf(hi);
+        const bool nearBelow = std::fabs((hi - b.below) + lo) <= hi * accurateError;
+        const double halfway = nearBelow ? b.below : b.above;
+        const std::uint32_t lower = nearBelow ? b.bits - 1 : b.bits;
+        if (isHalfway(halfway)) {
+            result = floatFrom((lower & 1) != 0 ? lower + 1 : lower);
+        } else {
+            result = floatFrom((hi - halfway) + lo < 0 ? lower : lower + 1);
+        }
+    }
+    return negative ? -result : result;
+}
+
+// Sine, cosine and the inverse functions have no value halfway between two floats: halfway points
+// are rational, and these functions' values at rational arguments other than 0 (and 1, for the arc
+// cosine) are transcendental (Lindemann and Weierstrass's theorem).
+constexpr auto neverHalfway = [](double) { return false; };
+
 }  // namespace
 
 float portableSin(float x) {
     if (isNan(x)) return x + x;
-    if (isInfinite(x)) return quietNan;
-    const float result = static_cast<float>(sinOfAbsolute(std::fabs(x), 0));
+    if (isInfinite(x)) {
+        errno = EDOM;
+        return quietNan;
+    }
+    const float absolute = std::fabs(x);
+    const float result = correctlyRounded(
+        sinOfAbsolute(absolute, 0), quickError,
+        [&] { return accurateSinOfAbsolute(absolute, 0); }, accurateError, neverHalfway);
     return isNegative(x) ? -result : result;
 }
 
 float portableCos(float x) {
     if (isNan(x)) return x + x;
-    if (isInfinite(x)) return quietNan;
-    return static_cast<float>(sinOfAbsolute(std::fabs(x), 1));
+    if (isInfinite(x)) {
+        errno = EDOM;
+        return quietNan;
+    }
+    const float absolute = std::fabs(x);
+    return correctlyRounded(
+        sinOfAbsolute(absolute, 1), quickError,
+        [&] { return accurateSinOfAbsolute(absolute, 1); }, accurateError, neverHalfway);
 }
 
 float portableAsin(float x) {
     if (isNan(x)) return x + x;
     const double a = std::fabs(x);
-    if (a > 1) return quietNan;
-    const float result = static_cast<float>(angleOfQuadrant(a, std::sqrt((1 - a) * (1 + a))));
+    if (a > 1) {
+        errno = EDOM;
+        return quietNan;
+    }
+    const float result = correctlyRounded(
+        angleOfQuadrant(a, std::sqrt((1 - a) * (1 + a))), quickError,
+        [&] { return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a)); }, accurateError,
+        neverHalfway);
     return isNegative(x) ? -result : result;
 }
 
 float portableAcos(float x) {
     if (isNan(x)) return x + x;
     const double a = std::fabs(x);
-    if (a > 1) return quietNan;
+    if (a > 1) {
+        errno = EDOM;
+        return quietNan;
+    }
+    const bool left = isNegative(x);
     const double angle = angleOfQuadrant(std::sqrt((1 - a) * (1 + a)), a);
-    return static_cast<float>(isNegative(x) ? pi - angle : angle);
+    return correctlyRounded(
+        left ? pi - angle : angle, quickError,
+        [&] {
+            const Double2 accurate = accurateAngleOfQuadrant(accurateCofactor(a), {a, 0});
+            return left ? piD - accurate : accurate;
+        },
+        accurateError, neverHalfway);
 }
 
 float portableAtan2(float y, float x) {
@@ -284,18 +634,23 @@ float portableAtan2(float y, float x) {
     const double ay = std::fabs(y);
     const double ax = std::fabs(x);
     const bool left = isNegative(x);
-    double angle;
+    float result;
     if (isInfinite(y)) {
-        angle = isInfinite(x) ? (left ? 3 * pi / 4 : pi / 4) : halfPi;
+        result = static_cast<float>(isInfinite(x) ? (left ? 3 * pi / 4 : pi / 4) : halfPi);
     } else if (isInfinite(x) || ay == 0) {
-        angle = left ? pi : 0;
+        result = left ? static_cast<float>(pi) : 0.0f;
     } else if (ax == 0) {
-        angle = halfPi;
+        result = static_cast<float>(halfPi);
     } else {
-        angle = angleOfQuadrant(ay, ax);
-        if (left) angle = pi - angle;
+        const double angle = angleOfQuadrant(ay, ax);
+        result = correctlyRounded(
+            left ? pi - angle : angle, quickError,
+            [&] {
+                const Double2 accurate = accurateAngleOfQuadrant({ay, 0}, {ax, 0});
+                return left ? piD - accurate : accurate;
+            },
+            accurateError, neverHalfway);
     }
-    const float result = static_cast<float>(angle);
     return isNegative(y) ? -result : result;
 }
 
@@ -308,7 +663,10 @@ float portablePow(float x, float y) {
         ay >= 16777216.0f || static_cast<float>(static_cast<std::int32_t>(ay)) == ay;
     const bool odd = ay < 16777216.0f && integer && (static_cast<std::int32_t>(ay) & 1) != 0;
     if (x == 0) {
-        if (y < 0) return odd ? (isNegative(x) ? -infinity : infinity) : infinity;
+        if (y < 0) {
+            errno = ERANGE;  // a pole
+            return odd ? (isNegative(x) ? -infinity : infinity) : infinity;
+        }
         return odd ? x : 0.0f;
     }
     if (isInfinite(y)) {
@@ -320,16 +678,26 @@ float portablePow(float x, float y) {
         const float magnitude = y < 0 ? 0.0f : infinity;
         return isNegative(x) && odd ? -magnitude : magnitude;
     }
-    if (x < 0 && !integer) return quietNan;
+    if (x < 0 && !integer) {
+        errno = EDOM;
+        return quietNan;
+    }
 
-    const double t = y * logOfPositive(std::fabs(x));
+    const float ax = std::fabs(x);
+    const double t = y * logOfPositive(ax);
     float magnitude;
     if (t > 100) {
         magnitude = infinity;
     } else if (t < -110) {
         magnitude = 0;
     } else {
-        magnitude = static_cast<float>(exponential(t));
+        // Both ways' errors grow with t, which an error in the logarithm is multiplied into.
+        const double scale = std::fabs(t) + 1;
+        magnitude = correctlyRounded(
+            exponential(t), scale * quickError,
+            [&] { return accurateExponential(times(accurateLog(ax), y)); }, scale * accurateError,
+            [&](double halfway) { return exactPowerTie(ax, y, halfway); });
     }
+    if (magnitude == 0 || isInfinite(magnitude)) errno = ERANGE;
     return x < 0 && odd ? -magnitude : magnitude;
 }

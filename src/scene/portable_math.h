@@ -2,14 +2,18 @@
 //
 // Each C library rounds sinf, cosf and their kin its own way: glibc, musl and MinGW-w64 disagree
 // in the last bit on some arguments, and one bit in a rotation changes a whole simulation. These
-// functions work in double precision with nothing but +, -, *, / and square roots, each of which
-// IEEE 754 defines to the bit, so they give the same float for the same argument on every
-// platform that compiles without contracting a * b + c into one fused operation (the project
-// builds with -ffp-contract=off). Each is within 1 ulp of the correctly rounded value.
+// functions are correctly rounded: each returns the float nearest to the exact value (the even one
+// where the value is halfway between two), as IEEE 754 recommends, so any correctly rounded
+// library gives the same bits. They work with nothing but +, -, *, / and square roots of doubles,
+// each of which IEEE 754 defines to the bit, on every platform that compiles without contracting
+// a * b + c into one fused operation (the project builds with -ffp-contract=off): in double
+// precision, and where that leaves the rounding in doubt, again with about 100 bits.
 //
 // The program links them under the C library's names (libm_names.cpp), so that Bullet, its shared
 // build on Linux included, calls these instead of the C library's. sqrtf and fmodf need no
-// stand-in: IEEE 754 and C define their results exactly.
+// stand-in: IEEE 754 and C define their results exactly. They set errno as C does (EDOM where no
+// result exists; ERANGE for a pole, an overflow or an underflow to zero), but raise no
+// floating-point exception flags on purpose.
 #pragma once
 
 float portableSin(float x);
