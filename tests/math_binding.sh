@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# Bullet's shared libraries call the program's portable maths functions, not the C library's,
-# which are in the same process and round some arguments differently: the dynamic linker, asked to
-# bind every symbol at start and say where, must send each of Bullet's calls of them to the
-# program.
-#   math_binding.sh PROGRAM   a program that links zovore1_core, run for a tick
+# Bullet's shared libraries get their maths from the program, not from the C library, which is in
+# the same process and rounds differently: every call of the portable functions' names must bind
+# to the program, and nothing else of theirs to the C maths library but the functions that IEEE 754
+# and C define exactly (sqrtf, fmodf). A Bullet that came to call another maths function (atanf,
+# expf...) would get the C library's, and fails here. Asked to bind every symbol at start, the
+# dynamic linker prints its bindings before main runs, so the shipped program is checked as well,
+# though it then stops for want of a display.
+#   math_binding.sh PROGRAM...   programs that link zovore1_core, each run for a tick
 set -u
-program=$1
-functions='sinf|cosf|sincosf|asinf|acosf|atan2f|powf'
-bindings=$(LD_DEBUG=bindings LD_BIND_NOW=1 "$program" 1 2>&1 >/dev/null |
-    grep -E "binding file [^ ]*lib(Bullet[A-Za-z]*|LinearMath)\.so.* normal symbol \`($functions)'")
-if [ -z "$bindings" ]; then
-    echo "FAIL: no binding of Bullet's maths calls seen"
+portable='sinf|cosf|sincosf|asinf|acosf|atan2f|powf'
+exact='sqrtf|fmodf'
+fail() {
+    echo "FAIL: $*"
     exit 1
-fi
-elsewhere=$(grep -v " to [^ ]*$(basename "$program") \[" <<<"$bindings")
-if [ -n "$elsewhere" ]; then
-    echo "FAIL: Bullet's maths calls bound to the C library:"
-    echo "$elsewhere"
-    exit 1
-fi
-for name in sinf cosf sincosf; do
-    grep -q "symbol \`$name'" <<<"$bindings" || {
-        echo "FAIL: no binding of Bullet's $name seen"
-        exit 1
-    }
+}
+for program in "$@"; do
+    name=$(basename "$program")
+    bindings=$(env -u DISPLAY LD_DEBUG=bindings LD_BIND_NOW=1 timeout 60 "$program" 1 2>&1 >/dev/null |
+        grep -E "binding file [^ ]*lib(Bullet[A-Za-z]*|LinearMath)\.so")
+    maths=$(grep -E " to [^ ]*/libm\.so[^ ]* \[" <<<"$bindings" | grep -vE "symbol \`($exact)'")
+    [ -z "$maths" ] || fail "$name: Bullet's maths calls bound to the C library:"$'\n'"$maths"
+    ours=$(grep -E "normal symbol \`($portable)'" <<<"$bindings")
+    [ -n "$ours" ] || fail "$name: no binding of Bullet's maths calls seen"
+    elsewhere=$(grep -v " to [^ ]*$name \[" <<<"$ours")
+    [ -z "$elsewhere" ] || fail "$name: Bullet's maths calls bound elsewhere:"$'\n'"$elsewhere"
+    for function in sinf cosf sincosf; do
+        grep -q "symbol \`$function'" <<<"$ours" || fail "$name: no binding of Bullet's $function seen"
+    done
+    echo "$name: all $(wc -l <<<"$ours") of Bullet's portable maths bindings go to the program:"
+    sed -E "s/.*binding file [^ ]*\/([^ /]+) .* symbol \`([a-z0-9]+)'.*/  \1: \2/" <<<"$ours" |
+        sort | uniq | tr '\n' ' '
+    echo
 done
-echo "all $(wc -l <<<"$bindings") of Bullet's maths bindings go to the program:"
-sed -E "s/.*binding file [^ ]*\/([^ /]+) .* symbol \`([a-z0-9]+)'.*/  \1: \2/" <<<"$bindings" |
-    sort | uniq | tr '\n' ' '
-echo

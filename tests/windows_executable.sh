@@ -31,6 +31,18 @@ done
 symbols=$(x86_64-w64-mingw32-nm "$exe")
 grep -qw __stack_chk_fail <<<"$symbols" || fail "no stack protector"
 
+# No object the program is linked from calls MinGW's sincosf, which rounds its own way: g++ merges
+# a float's sine and cosine into one call of it, which -fno-builtin-sinf does not stop. (The
+# executable holds it all the same: MinGW's sincos, which freeglut calls, comes with it.) The
+# objects are the program's own and the libraries' built for it, named in the build's cache.
+libraries=$(sed -n 's/^ZOVORE1_WINDOWS_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt" | tr ';' '\n')
+mapfile -t objects < <(find "$build/CMakeFiles/zovore1.dir" -name '*.obj'
+                       echo "$build/libzovore1_core.a"
+                       while read -r folder; do find "$folder" -name '*.a'; done <<<"$libraries")
+[ "${#objects[@]}" -gt 5 ] || fail "the objects the program is linked from are not all there"
+callers=$(x86_64-w64-mingw32-nm -A -u "${objects[@]}" 2>/dev/null | grep -w sincosf || true)
+[ -z "$callers" ] || fail "calls MinGW's sincosf:"$'\n'"$callers"
+
 # The icon and the version information are resources: the types in the top table of the resource
 # directory are 0xe (an icon group) and 0x10 (version information). Their strings are UTF-16.
 types=$(sed -En 's/^[0-9a-f]+   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' <<<"$headers")
