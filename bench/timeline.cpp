@@ -70,33 +70,39 @@ void runScene(int ticks, bool exact) {
              {explosion, "trigger"}};
 
     std::printf(" tick    time    event      pair\n");
+    // Each event as the program's own tick raises and handles it.
+    class Printer : public EventWatcher {
+    public:
+        void beforeCollision(btCollisionObject* a, btCollisionObject* b) override {
+            armed = explosion != nullptr;
+            ballBefore = sphereRigidBody->getLinearVelocity();
+            boxBefore = boxRigidBody->getLinearVelocity();
+            report("begins", a, b);
+        }
+        void afterCollision(btCollisionObject* a, btCollisionObject* b) override {
+            if (!armed || explosion != nullptr) return;
+            report("EXPLOSION", a, b);
+            // Both bodies have mass 1: the change of velocity is the impulse.
+            std::printf(
+                "                   pushes: ball %.2f, box %.2f (ball %.2f m from the centre, "
+                "box %.2f m)\n",
+                (sphereRigidBody->getLinearVelocity() - ballBefore).length(),
+                (boxRigidBody->getLinearVelocity() - boxBefore).length(),
+                sphereRigidBody->getWorldTransform().getOrigin().length(),
+                boxRigidBody->getWorldTransform().getOrigin().length());
+        }
+        void afterSeparation(btCollisionObject* a, btCollisionObject* b) override {
+            report("ends", a, b);
+        }
+
+    private:
+        bool armed = false;
+        btVector3 ballBefore, boxBefore;
+    } printer;
+    eventWatcher = &printer;
     std::string state;
     for (tick = 1; tick <= ticks; ++tick) {
-        world->stepSimulation(tickTimeStep, tickMaxSubSteps, tickFixedTimeStep);
-        pairsLastUpdate.scan(
-            *dispatcher,
-            [](btCollisionObject* a, btCollisionObject* b) {
-                const bool armed = explosion != nullptr;
-                const btVector3 ballBefore = sphereRigidBody->getLinearVelocity();
-                const btVector3 boxBefore = boxRigidBody->getLinearVelocity();
-                report("begins", a, b);
-                collisionEvent(a, b);
-                if (armed && explosion == nullptr) {
-                    report("EXPLOSION", a, b);
-                    // Both bodies have mass 1: the change of velocity is the impulse.
-                    std::printf(
-                        "                   pushes: ball %.2f, box %.2f (ball %.2f m from "
-                        "the centre, box %.2f m)\n",
-                        (sphereRigidBody->getLinearVelocity() - ballBefore).length(),
-                        (boxRigidBody->getLinearVelocity() - boxBefore).length(),
-                        sphereRigidBody->getWorldTransform().getOrigin().length(),
-                        boxRigidBody->getWorldTransform().getOrigin().length());
-                }
-            },
-            [](btCollisionObject* a, btCollisionObject* b) {
-                report("ends", a, b);
-                separationEvent(a, b);
-            });
+        advanceSimulation();
         if (exact) {
             state = std::to_string(tick);
             appendExactState(state, *sphereRigidBody);
@@ -104,6 +110,7 @@ void runScene(int ticks, bool exact) {
             std::puts(state.c_str());
         }
     }
+    eventWatcher = nullptr;
     cleanUp();
 }
 

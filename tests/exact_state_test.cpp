@@ -49,14 +49,36 @@ TEST(ExactState, ABodysStateIsItsPoseVelocityAndSpinInThatOrder) {
     btRigidBody body(1, &motionState, &shape);
     body.setLinearVelocity(btVector3(4, 5, 6));
     body.setAngularVelocity(btVector3(7, 8, 0.5f));
-    // The picture draws what the motion state holds, which can lag the body's own transform.
-    motionState.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), btVector3(-1, 0, 0.25f)));
+    // The picture draws what the motion state holds, which can lag the body's own transform: a
+    // quarter turn about z, whose basis has rows (0 -1 0), (1 0 0) and (0 0 1).
+    motionState.setWorldTransform(
+        btTransform(btMatrix3x3(0, -1, 0, 1, 0, 0, 0, 0, 1), btVector3(-1, 0, 0.25f)));
 
     std::string text;
     appendExactState(text, body);
     EXPECT_EQ(text,
-              " -0x1p+0 0x0p+0 0x1p-2 0x0p+0 0x0p+0 0x0p+0 0x1p+0 0x1p+2 0x1.4p+2 0x1.8p+2 "
-              "0x1.cp+2 0x1p+3 0x1p-1");
+              " -0x1p+0 0x0p+0 0x1p-2"
+              " 0x0p+0 0x0p+0 0x1.6a09e6p-1 0x1.6a09e6p-1"
+              " 0x0p+0 -0x1p+0 0x0p+0 0x1p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x1p+0"
+              " 0x1p+2 0x1.4p+2 0x1.8p+2 0x1.cp+2 0x1p+3 0x1p-1");
+}
+
+// Two poses whose bases differ only in how their diagonal shares out its sum have the same
+// quaternion, but are drawn differently: the state tells them apart.
+TEST(ExactState, TellsApartBasesThatHaveTheSameQuaternion) {
+    btSphereShape shape(1);
+    auto stateWithBasis = [&](const btMatrix3x3& basis) {
+        btRigidBody body(1, nullptr, &shape);
+        body.setWorldTransform(btTransform(basis, btVector3(0, 0, 0)));
+        std::string text;
+        appendExactState(text, body);
+        return std::make_pair(body.getWorldTransform().getRotation(), text);
+    };
+    const auto [identity, identityText] = stateWithBasis(btMatrix3x3::getIdentity());
+    const auto [sheared, shearedText] =
+        stateWithBasis(btMatrix3x3(1.25f, 0, 0, 0, 0.75f, 0, 0, 0, 1));
+    ASSERT_EQ(identity, sheared) << "the quaternions alike";
+    EXPECT_NE(identityText, shearedText);
 }
 
 }  // namespace

@@ -5,8 +5,16 @@
 # given, so that every platform's build is held to the same files.
 #   same_physics.sh COMMAND ...   e.g. build/zovore1_timeline, or wine, node or qemu-aarch64 and
 #                                 the build's timeline program
-# With ZOVORE1_UPDATE_REFERENCE=1 it writes the committed files from this build instead.
+# With ZOVORE1_UPDATE_EXACT_STATES=1 it writes the committed files from this build instead, and
+# reports the test skipped (status 77), not passed; only the machine's own build, run as it is, may
+# write them, never one run by wine, node or qemu. (The pictures' ZOVORE1_UPDATE_REFERENCE leaves
+# them alone.)
 set -u
+update=${ZOVORE1_UPDATE_EXACT_STATES:-}
+if [ "$update" = 1 ] && [ $# -ne 1 ]; then
+    echo "FAIL: only the machine's own build writes the exact states, not one run by '$1'"
+    exit 1
+fi
 data=$(cd "$(dirname "$0")/data" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,10 +42,10 @@ timeline "$@" --exact 3000 >"$work/exact" || exit 1
 timeline "$@" --pile 300 >"$work/pile-digests.txt" || exit 1
 timeline "$@" --math >"$work/math-digests.txt" || exit 1
 
-if [ "${ZOVORE1_UPDATE_REFERENCE:-}" = 1 ]; then
+if [ "$update" = 1 ]; then
     cp "$work"/exact-timeline.txt "$work"/pile-digests.txt "$work"/math-digests.txt "$data/"
-    echo "wrote the exact states to $data"
-    exit 0
+    echo "skipped: wrote the exact states to $data from $1; compare them with git diff"
+    exit 77
 fi
 failed=0
 for file in exact-timeline.txt pile-digests.txt math-digests.txt; do

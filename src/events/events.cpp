@@ -6,9 +6,20 @@
 #include "scene/scene.h"
 
 BodyPairSet pairsLastUpdate;
+EventWatcher* eventWatcher = nullptr;
 
 void checkForCollisionEvents() {
-    pairsLastUpdate.scan(*dispatcher, collisionEvent, separationEvent);
+    pairsLastUpdate.scan(
+        *dispatcher,
+        [](btCollisionObject* body0, btCollisionObject* body1) {
+            if (eventWatcher != nullptr) eventWatcher->beforeCollision(body0, body1);
+            collisionEvent(body0, body1);
+            if (eventWatcher != nullptr) eventWatcher->afterCollision(body0, body1);
+        },
+        [](btCollisionObject* body0, btCollisionObject* body1) {
+            separationEvent(body0, body1);
+            if (eventWatcher != nullptr) eventWatcher->afterSeparation(body0, body1);
+        });
 }
 
 namespace {

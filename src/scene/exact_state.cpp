@@ -49,6 +49,7 @@ void appendExactState(std::string& text, const btRigidBody& body) {
         motionState->getWorldTransform(pose);
     }
     const btQuaternion rotation = pose.getRotation();
+    const btMatrix3x3& basis = pose.getBasis();
     const float values[] = {pose.getOrigin().x(),
                             pose.getOrigin().y(),
                             pose.getOrigin().z(),
@@ -56,6 +57,15 @@ void appendExactState(std::string& text, const btRigidBody& body) {
                             rotation.y(),
                             rotation.z(),
                             rotation.w(),
+                            basis[0].x(),
+                            basis[0].y(),
+                            basis[0].z(),
+                            basis[1].x(),
+                            basis[1].y(),
+                            basis[1].z(),
+                            basis[2].x(),
+                            basis[2].y(),
+                            basis[2].z(),
                             body.getLinearVelocity().x(),
                             body.getLinearVelocity().y(),
                             body.getLinearVelocity().z(),
