@@ -50,15 +50,15 @@ name_by_content(PAGE page js "${page}")
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
 
 # The service worker keeps the page and every file it loads; the page and the names of the others
-# make its version, so any change to the site is a new worker. The icons for home screens are left
+# make its version, so any change to the site is a new worker, which knows its page's digest. The icons for home screens are left
 # out: the browser alone asks for them, when it installs the app, and keeps them itself.
 list(REMOVE_ITEM named ${ICON_192} ${ICON_MASKABLE})
 list(TRANSFORM named PREPEND "'")
 list(TRANSFORM named APPEND "'")
 list(JOIN named ", " FILES)
 set(FILES "'./', ${FILES}")
-file(SHA256 ${SITE}/index.html page_digest)
-string(SHA256 VERSION "${page_digest} ${FILES}")
+file(SHA256 ${SITE}/index.html PAGE_DIGEST)
+string(SHA256 VERSION "${PAGE_DIGEST} ${FILES}")
 string(SUBSTRING ${VERSION} 0 16 VERSION)
 script_without_comments(worker ${SOURCE}/sw.js)
 file(WRITE ${SITE}/sw.js "${worker}")

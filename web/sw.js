@@ -4,13 +4,30 @@
 // the site is kept whole, as one cache, and the page always finds the files it names: kept, or
 // from the network. A new version replaces the old once all of it is kept.
 const version = 'zovore1 @VERSION@ ' + self.registration.scope;
+const pageDigest = '@PAGE_DIGEST@';
 const files = [@FILES@];
 
+// The page is fetched apart from the worker, and a host that switches builds in between would
+// give it another build's page, whose files are not these. It must be the page this worker was
+// built with, by its SHA-256; if it is not, the worker does not install, and the one before stays.
+async function keepTheSite(cache) {
+    // Asked for past the browser's own cache, which may hold an older one.
+    const page = await fetch(new Request('./', {cache: 'no-cache'}));
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256',
+                                                             await page.clone().arrayBuffer()));
+    const hex = Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+    if (!page.ok || hex !== pageDigest) throw new Error('the page is not of this version');
+    await cache.addAll(files.filter((file) => file !== './'));
+    await cache.put('./', page);
+}
+
 self.addEventListener('install', (event) => {
-    // The page is asked for past the browser's own cache, which may hold an older one.
-    const requests = files.map((file) => new Request(file, file === './' ? {cache: 'no-cache'} : {}));
     event.waitUntil(caches.open(version)
-                        .then((cache) => cache.addAll(requests))
+                        .then(keepTheSite)
+                        .catch(async (error) => {
+                            await caches.delete(version);
+                            throw error;
+                        })
                         .then(() => self.skipWaiting()));
 });
 

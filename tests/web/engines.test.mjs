@@ -132,7 +132,11 @@ for (const name of Object.keys(engines)) {
 }
 
 for (const name of Object.keys(engines)) {
-    test(`${name}: a tap on a touch screen does what c does`, limit, async (t) => {
+    // WebKitGTK's driver has no touch screen: there the tap's touch events come from a script in
+    // the page (see engines.mjs), which shows how the page answers them, not the browser's.
+    const tap = name === 'WebKit' ? "a tap's touch events, dispatched in the page, do what c does"
+                                  : 'a tap on a touch screen does what c does';
+    test(`${name}: ${tap}`, limit, async (t) => {
         await withEngine(t, name, {}, async (page) => {
             await firstFrame(page);
             const [x, y] = await page.evaluate(
@@ -147,8 +151,10 @@ for (const name of Object.keys(engines)) {
     });
 
     // One visit, then the server goes: the page and the demo come from what the service
-    // worker kept.
-    test(`${name}: after one visit the demo runs with no server`, limit, async (t) => {
+    // worker kept, which is every file of the site, read from the page; not the browser's own
+    // cache, which holds the files named by their content too.
+    test(`${name}: after one visit the worker keeps the whole site, and the demo runs with no ` +
+         'server', limit, async (t) => {
         const own = await h.serve(site, {collectErrors: true});
         t.after(() => own.close());
         await withEngine(t, name, {url: own.url}, async (page) => {
@@ -156,6 +162,8 @@ for (const name of Object.keys(engines)) {
             assert.ok(await h.eventually(
                           () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
                       'no service worker took the page');
+            const kept = await page.evaluate(h.keptByTheWorker);
+            assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
             await own.close();
             await page.goto(own.url);
             const from = await ticks(page);

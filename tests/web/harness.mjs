@@ -1,7 +1,8 @@
 // What the web tests and the web benchmark share: the page served on a free port of 127.0.0.1,
 // Debian's Chromium driven by playwright-core, and the pictures it shows, read as the window
 // tests read the desktop's.
-import {readFileSync} from 'node:fs';
+import {createHash} from 'node:crypto';
+import {readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {extname, join, normalize} from 'node:path';
 import {inflateSync} from 'node:zlib';
@@ -22,11 +23,68 @@ const errorCollector = `
     addEventListener('error', (event) => pageErrors.push(String(event.message)));
     addEventListener('unhandledrejection', (event) => pageErrors.push(String(event.reason)));`;
 
+// The page with scripts of the tests' ahead of its own.
+function withScripts(page, scripts) {
+    const tags = scripts.map((script) => `<script>${script}</script>`).join('');
+    return page.toString('utf8').replace('<head>', `<head>${tags}`);
+}
+
+const sha256 = (content) => createHash('sha256').update(content).digest('hex');
+
+// Turns the built site in folder into the next build, as a new build deployed over it would: a
+// page script of new content (it sets window.pageVersion to version), the page that loads it, and
+// a service worker with the new page's digest, list and version. The files of the build before
+// stay, as a host that keeps old files keeps them.
+export function deployNextBuild(folder, version) {
+    const files = readdirSync(folder);
+    const oldScript = files.find((file) => /^page\.[0-9a-f]{16}\.js$/.test(file));
+    const script = readFileSync(join(folder, oldScript), 'utf8') +
+                   `\nwindow.pageVersion = ${version};\n`;
+    const newScript = `page.${sha256(script).slice(0, 16)}.js`;
+    writeFileSync(join(folder, newScript), script);
+    const page = readFileSync(join(folder, 'index.html'), 'utf8').replace(oldScript, newScript);
+    writeFileSync(join(folder, 'index.html'), page);
+    const worker = readFileSync(join(folder, 'sw.js'), 'utf8')
+                       .replace(`'${oldScript}'`, `'${newScript}'`)
+                       .replace(/const pageDigest = '[0-9a-f]*';/,
+                                `const pageDigest = '${sha256(page)}';`)
+                       .replace(/const version = 'zovore1 [0-9a-f]*/,
+                                `const version = 'zovore1 ${sha256(page).slice(0, 16)}`);
+    writeFileSync(join(folder, 'sw.js'), worker);
+}
+
+// The paths a visit loads from a site as built: the page, as '/', and every file but its worker and
+// the icons for home screens, which only a browser installing the app asks for.
+export function pathsOfAVisit(folder) {
+    return ['/', ...readdirSync(folder).filter((file) => file !== 'index.html' &&
+                                                 file !== 'sw.js' && !file.endsWith('.png'))
+                                        .map((file) => `/${file}`)].sort();
+}
+
+// The paths the site's service worker is to keep: the page, as '/', and every file it names.
+export function pathsToKeep(folder) {
+    const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+    return worker.match(/const files = \[(.*)\];/)[1].split(', ')
+               .map((name) => (name === "'./'" ? '/' : `/${name.slice(1, -1)}`)).sort();
+}
+
+// An expression that the page evaluates to the paths kept in each of the origin's caches, by
+// cache name.
+export const keptByTheWorker = `(async () => {
+    const kept = {};
+    for (const name of await caches.keys()) {
+        const requests = await (await caches.open(name)).keys();
+        kept[name] = requests.map((request) => new URL(request.url).pathname).sort();
+    }
+    return kept;
+})()`;
+
 // Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1, as scripts/web
 // serve does: the page and its service worker to be asked for again every time, the files named
 // by their content to be kept. Resolves to {url, close}. With collectErrors, index.html is served
 // with a script of the tests' ahead of the page's own that keeps every uncaught error and
-// rejection in window.pageErrors: for a driver that does not pass them on. Asked for as
+// rejection in window.pageErrors: for a driver that does not pass them on; its service worker then
+// knows that page's digest, as a build with that script would. Asked for as
 // ?virtual-clock=GRAIN, it comes with virtualClock(GRAIN) ahead of the page's own too: for a
 // driver that cannot give the page a script before it loads.
 export function serve(folder, {collectErrors = false} = {}) {
@@ -43,10 +101,12 @@ export function serve(folder, {collectErrors = false} = {}) {
         }
         if (file.endsWith('/index.html')) {
             const grain = new URL(request.url, 'http://x').searchParams.get('virtual-clock');
-            const scripts = [...(collectErrors ? [errorCollector] : []),
-                             ...(grain === null ? [] : [`(${virtualClock})(${Number(grain)});`])];
-            body = body.toString('utf8').replace(
-                '<head>', `<head>${scripts.map((script) => `<script>${script}</script>`).join('')}`);
+            const scripts = grain === null ? [] : [`(${virtualClock})(${Number(grain)});`];
+            body = withScripts(collectErrors ? withScripts(body, [errorCollector]) : body, scripts);
+        } else if (collectErrors && file.endsWith('/sw.js')) {
+            const page = withScripts(readFileSync(join(folder, 'index.html')), [errorCollector]);
+            body = body.toString('utf8').replace(/const pageDigest = '[0-9a-f]*';/,
+                                                 `const pageDigest = '${sha256(page)}';`);
         }
         const fixed = file.endsWith('/index.html') || file.endsWith('/sw.js');
         response.writeHead(200, {

@@ -322,6 +322,31 @@ test('a swipe, a pinch and a long press leave the outlines alone; a tap switches
     });
 });
 
+// A finger that sweeps across the canvas sideways, on a phone: the page stays, though one finger
+// on the canvas belongs to the browser, which could take the sweep as "back" or "forward".
+test('a sideways swipe across the canvas leaves the reader on the page, either way', limit,
+     async (t) => {
+    const phone = {viewport: {width: 360, height: 740}, isMobile: true, hasTouch: true};
+    await withPage(t, {context: phone}, async (page, problems) => {
+        await page.goto('about:blank');
+        await page.goto(server.url);
+        await firstFrame(page);
+        // What the first load had not finished when it was left is no problem of the page's.
+        problems.splice(0);
+        const box = await page.locator('canvas').boundingBox();
+        const y = box.y + box.height / 2;
+        const sweep = (from, by) => Array.from({length: 11}, (_, i) => [[from + (by * i) / 10, y]]);
+        for (const [from, by] of [[box.x + 40, 250], [box.x + box.width - 40, -250]]) {
+            await touch(page, [...sweep(from, by), []]);
+            assert.ok(await demoRuns(page), `the demo is gone after a swipe by ${by} px`);
+            assert.equal(page.url(), server.url, `a swipe by ${by} px left the page`);
+        }
+        assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement)
+                                             .overscrollBehaviorX), 'none');
+        assert.deepEqual(problems, []);
+    });
+});
+
 // Every touch listener the page's scripts add, with whether it lets the browser scroll and zoom
 // without waiting for it: kept before the page loads.
 function keepTouchListeners() {
@@ -510,41 +535,106 @@ async function demoRuns(page) {
     return h.eventually(async () => (await h.ticks(page)) > from + 10, 30000);
 }
 
-// One visit, and the demo opens again with the server gone. Online, a new version of the page
-// is what the next load shows, with its own files.
-test('after one visit the demo runs with no server, and online the next load is the newest',
+// What the worker keeps, read from the page: one cache for the site, whose paths are all of one
+// build's, never some of one and some of another.
+async function keptBuild(page, builds) {
+    const kept = Object.values(await page.evaluate(h.keptByTheWorker));
+    if (kept.length !== 1) return null;
+    const found = Object.entries(builds).find(([, paths]) =>
+        JSON.stringify(paths) === JSON.stringify(kept[0]));
+    assert.ok(found, `the worker keeps files of no one build: ${kept[0]}`);
+    return found[0];
+}
+
+// Whether the demo runs, its time made virtual: frames drawn, and a second of its time making
+// ticks. A demo on its own time keeps a software-rendered page so busy that Chromium puts off
+// looking for a new worker for more than a minute.
+async function runsInVirtualTime(page) {
+    await firstFrame(page);
+    const from = await h.ticks(page);
+    await page.evaluate(() => zovore1Advance(1000));
+    return (await h.ticks(page)) >= from + 60;
+}
+
+// One visit, and the demo opens again with the server gone, from what the worker kept: every file
+// of the site. A new build deployed over the old (with the old files left, as hosts leave them)
+// is what the next load shows; its worker takes over, keeps the new build whole and drops the old
+// one, and the demo then opens offline as the new build. At no point does the worker keep a mix.
+test('after one visit the demo runs with no server; a new build deployed takes over whole',
      limit, async (t) => {
     const copy = mkdtempSync(join(tmpdir(), 'zovore1-site-'));
     t.after(() => rmSync(copy, {recursive: true, force: true}));
     cpSync(site, copy, {recursive: true});
+    const builds = {first: h.pathsOfAVisit(copy)};
     const own = await h.serve(copy);
     t.after(() => own.close());
     const browser = await h.launchChromium();
     t.after(() => browser.close());
-    const page = await browser.newPage();
+    const context = await browser.newContext();
+    await context.addInitScript(h.virtualClock, 0);
+    const page = await context.newPage();
     await page.goto(own.url);
-    assert.ok(await demoRuns(page), 'the demo does not run');
-    assert.ok(await h.eventually(() => page.evaluate(
-                  async () => (await navigator.serviceWorker.ready).active?.state === 'activated'),
-                                 30000), 'the service worker never became active');
+    assert.ok(await runsInVirtualTime(page), 'the demo does not run');
+    assert.ok(await h.eventually(() => page.evaluate(() => !!navigator.serviceWorker.controller),
+                                 30000), 'no service worker took the page');
+    assert.equal(await keptBuild(page, builds), 'first');
 
-    // A new page script, and a page that loads it.
-    const oldScript = readdirSync(copy).find((file) => file.startsWith('page.'));
-    const script = readFileSync(join(copy, oldScript), 'utf8') + '\nwindow.pageVersion = 2;\n';
-    const digest = createHash('sha256').update(script).digest('hex').slice(0, 16);
-    writeFileSync(join(copy, `page.${digest}.js`), script);
-    const index = readFileSync(join(copy, 'index.html'), 'utf8');
-    writeFileSync(join(copy, 'index.html'), index.replace(oldScript, `page.${digest}.js`));
+    h.deployNextBuild(copy, 2);
+    builds.second = h.pathsToKeep(copy);
     await page.reload();
-    assert.ok(await demoRuns(page), 'the demo does not run after the update');
+    assert.ok(await runsInVirtualTime(page), 'the demo does not run after the update');
     assert.equal(await page.evaluate(() => window.pageVersion), 2, 'the old page came back');
+    // Browsers look for a new worker on their own schedule; the test asks for the look now.
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    assert.ok(await h.eventually(async () => (await keptBuild(page, builds)) === 'second', 30000),
+              'the new build was never kept in place of the old');
+    assert.ok(await page.evaluate(async () => (await navigator.serviceWorker.ready).active ===
+                                              navigator.serviceWorker.controller),
+              'the new worker does not control the page');
 
-    // With the server gone, the page and its files come from what the worker kept: the version
-    // it kept whole, not the newer page with files it never had.
     await own.close();
     await page.reload();
-    assert.ok(await demoRuns(page), 'the demo does not run with the server gone');
-    assert.equal(await page.evaluate(() => window.pageVersion), undefined);
+    assert.ok(await runsInVirtualTime(page), 'the demo does not run with the server gone');
+    assert.equal(await page.evaluate(() => window.pageVersion), 2, 'offline, the old build came');
+    assert.equal(await keptBuild(page, builds), 'second');
+});
+
+// A host that switches builds between the worker and the page: the worker of the next build finds
+// the page of the one before, and refuses to install; nothing of it is kept. The states its
+// worker goes through are kept from the page's registering it.
+function keepWorkerStates() {
+    window.workerStates = [];
+    const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+    navigator.serviceWorker.register = async (...args) => {
+        const registration = await register(...args);
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => workerStates.push(worker.state));
+        return registration;
+    };
+}
+
+test("a new build's worker given the page of another build does not install", limit,
+     async (t) => {
+    const copy = mkdtempSync(join(tmpdir(), 'zovore1-site-'));
+    t.after(() => rmSync(copy, {recursive: true, force: true}));
+    cpSync(site, copy, {recursive: true});
+    const page = readFileSync(join(copy, 'index.html'));
+    h.deployNextBuild(copy, 2);
+    writeFileSync(join(copy, 'index.html'), page);
+    const own = await h.serve(copy);
+    t.after(() => own.close());
+    const browser = await h.launchChromium();
+    t.after(() => browser.close());
+    const context = await browser.newContext();
+    await context.addInitScript(keepWorkerStates);
+    const tab = await context.newPage();
+    await tab.goto(own.url);
+    assert.ok(await demoRuns(tab), 'the demo does not run');
+    const ended = () => tab.evaluate(() => ['redundant', 'activated'].find(
+        (state) => workerStates.includes(state)));
+    assert.ok(await h.eventually(ended, 30000), 'the worker neither installed nor gave up');
+    assert.deepEqual(await tab.evaluate(() => workerStates), ['redundant'], 'it installed');
+    assert.deepEqual(await tab.evaluate(h.keptByTheWorker), {});
 });
 
 // A window dragged to a screen of another ratio: its size in CSS pixels stays, so only the watch
