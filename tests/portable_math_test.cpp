@@ -150,8 +150,10 @@ TEST(PortableMath, SineAndCosineOfEveryArgumentUpToPiAreCorrectlyRounded) {
 // Arguments past pi need the reduction by 2/pi's bits, exact up to the largest float.
 TEST(PortableMath, SineAndCosineOfLargeArgumentsAreCorrectlyRounded) {
     const std::uint32_t step = stride(4099);
-    expectCorrectlyRounded("sin beyond pi", sweep(portableSin, mpfr_sin, piBits, largestBits, step));
-    expectCorrectlyRounded("cos beyond pi", sweep(portableCos, mpfr_cos, piBits, largestBits, step));
+    expectCorrectlyRounded("sin beyond pi",
+                           sweep(portableSin, mpfr_sin, piBits, largestBits, step));
+    expectCorrectlyRounded("cos beyond pi",
+                           sweep(portableCos, mpfr_cos, piBits, largestBits, step));
 }
 
 TEST(PortableMath, ArcSineAndArcCosineOfEveryArgumentAreCorrectlyRounded) {
@@ -243,9 +245,7 @@ TEST(PortableMath, PowerRoundsPowersThatAreExactlyHalfwayToEven) {
     Binary32 mpfr;
     Sweep found;
     long halfway = 0;
-    auto check = [&](float x, float y) {
-        found.check(x, portablePow(x, y), mpfr(mpfr_pow, x, y));
-    };
+    auto check = [&](float x, float y) { found.check(x, portablePow(x, y), mpfr(mpfr_pow, x, y)); };
     for (std::uint64_t z = 3; z < 1u << 13; z += 2) {
         for (int k = 0; k <= 3; ++k) {
             std::uint64_t x = z;
@@ -256,13 +256,18 @@ TEST(PortableMath, PowerRoundsPowersThatAreExactlyHalfwayToEven) {
                 if (power < 1u << 24) continue;
                 ++halfway;
                 for (const int a : {0, 1 << k, -(1 << k) * 3}) {
-                    check(std::ldexp(static_cast<float>(x), a), std::ldexp(static_cast<float>(y), -k));
+                    check(std::ldexp(static_cast<float>(x), a),
+                          std::ldexp(static_cast<float>(y), -k));
                 }
             }
         }
     }
-    for (const auto& [x, y] : {std::pair{2.0f, -150.0f}, {0.5f, 150.0f}, {0x1p-75f, 2.0f},
-                               {0x1p-50f, 3.0f}, {0x3p-75f, 2.0f}, {0x1p-100f, 1.5f}}) {
+    for (const auto& [x, y] : {std::pair{2.0f, -150.0f},
+                               {0.5f, 150.0f},
+                               {0x1p-75f, 2.0f},
+                               {0x1p-50f, 3.0f},
+                               {0x3p-75f, 2.0f},
+                               {0x1p-100f, 1.5f}}) {
         check(x, y);
     }
     std::printf("%ld powers exactly halfway between normal floats\n", halfway);
@@ -291,12 +296,11 @@ TEST(PortableMath, AreCorrectlyRoundedWhereTheirValuesLieNearestToHalfway) {
     };
     for (const auto& c : singles) {
         for (const float x : {c.x, -c.x}) {
-            EXPECT_EQ(bitsOf(c.portable(x)), bitsOf(mpfr(c.exact, x)))
-                << c.name << "(" << x << ")";
+            EXPECT_EQ(bitsOf(c.portable(x)), bitsOf(mpfr(c.exact, x))) << c.name << "(" << x << ")";
         }
     }
-    for (const auto& [x, y] : {std::pair{0x1.4e1p+0f, 2.0f}, {0x1.003p-20f, 2.0f},
-                               {0x1.824246p-1f, 0x1.7c183p+7f}}) {
+    for (const auto& [x, y] :
+         {std::pair{0x1.4e1p+0f, 2.0f}, {0x1.003p-20f, 2.0f}, {0x1.824246p-1f, 0x1.7c183p+7f}}) {
         EXPECT_EQ(bitsOf(portablePow(x, y)), bitsOf(mpfr(mpfr_pow, x, y)))
             << "pow(" << x << ", " << y << ")";
     }
@@ -335,7 +339,8 @@ TEST(PortableMath, SetErrnoAsCDoes) {
         {"pow(2, 0.5)", [] { return portablePow(2.0f, 0.5f); }, 0},
         {"pow(2, -149)", [] { return portablePow(2.0f, -149.0f); }, 0},
         {"pow(2, 127)", [] { return portablePow(2.0f, 127.0f); }, 0},
-        {"pow(inf, 2)", [] { return portablePow(std::numeric_limits<float>::infinity(), 2.0f); }, 0},
+        {"pow(inf, 2)", [] { return portablePow(std::numeric_limits<float>::infinity(), 2.0f); },
+         0},
     };
     for (const auto& c : cases) {
         errno = 0;

@@ -308,7 +308,8 @@ bool nearestFloat(double hi, double lo, double error, float& result) {
     return true;
 }
 
-// --- Double-double arithmetic: a value as hi + lo, |lo| at most half an ulp of hi ------------------
+// --- Double-double arithmetic: a value as hi + lo, |lo| at most half an ulp of hi
+// ------------------
 //
 // Rarely, a result computed in double lies too near a point halfway between two floats for its
 // rounding to be sure. The function then computes it again with about 100 bits, enough to decide
@@ -416,7 +417,8 @@ Double2 accurateSinOfAbsolute(float absolute, int offset) {
         const Reduced<6> r = reduce<6>(absolute);
         quadrant = r.quadrant;
         Double2 fraction = {0, 0};
-        for (int i = 5; i >= 0; --i) fraction = fraction + Double2{r.limbs[i] * powerOfTwo(-30 - 32 * i), 0};
+        for (int i = 5; i >= 0; --i)
+            fraction = fraction + Double2{r.limbs[i] * powerOfTwo(-30 - 32 * i), 0};
         y = fraction * halfPiD;
         if (r.negative) y = -y;
     }
@@ -477,7 +479,8 @@ Double2 accurateExponential(Double2 t) {
     const std::int64_t k = nearest(t.hi * 1.44269504088896340735992468100189214);
     const Double2 r = t - times(ln2D, static_cast<double>(k));
     Double2 sum = {1, 0};
-    for (int n = 26; n >= 1; --n) sum = Double2{1, 0} + (r * sum) / Double2{static_cast<double>(n), 0};
+    for (int n = 26; n >= 1; --n)
+        sum = Double2{1, 0} + (r * sum) / Double2{static_cast<double>(n), 0};
     const double scale = powerOfTwo(static_cast<int>(k));
     return {sum.hi * scale, sum.lo * scale};
 }
@@ -502,37 +505,37 @@ Dyadic dyadicOf(double x) {
 }
 
 // Whether x^y, for positive finite x other than 1 and finite y, is exactly halfway, a point halfway
-// between two floats. Write x = X 2^a, halfway = M 2^s and |y| = Y / 2^k with X, M and Y odd.
-// For y > 0, x^y = halfway exactly when X is the 2^k-th power of some Z with Z^Y = M, and
-// a Y = s 2^k; for y < 0, when X = M = 1 and -a Y = s 2^k. With X of 24 bits, Z > 1 means k <= 3,
-// and Z^Y = M < 2^25 means Y <= 15; X = 1 means x = 2^a with a != 0, |a| < 150, so 2^k divides a
-// and |y| <= 150. No other y can make x^y halfway.
+// between two floats. Write x = X 2^a and halfway = M 2^s with X and M odd, and |y| = Y / 2^k with
+// Y whole (odd when k > 0). For y > 0, x^y = halfway exactly when X is the 2^k-th power of some Z
+// with Z^Y = M, and a Y = s 2^k; for y < 0, when X = M = 1 and -a Y = s 2^k. With X of 24 bits,
+// Z > 1 means k <= 3, and Z^Y = M < 2^25 means Y <= 15; X = 1 means x = 2^a with a != 0,
+// |a| < 150, so 2^k divides a and |y| <= 150. No other y can make x^y halfway.
 bool exactPowerTie(float x, float y, double halfway) {
     if (!(std::fabs(y) <= 150)) return false;
     const Dyadic base = dyadicOf(x);
-    const Dyadic exponent = dyadicOf(std::fabs(y));
     const Dyadic tie = dyadicOf(halfway);
-    if (exponent.exponent < -7) return false;
-    const int k = exponent.exponent < 0 ? -exponent.exponent : 0;
-    const std::int64_t odd = static_cast<std::int64_t>(exponent.odd)
-                             << (exponent.exponent > 0 ? exponent.exponent : 0);
-    const std::int64_t exponentOfPower = base.exponent * (y < 0 ? -odd : odd);
-    if (exponentOfPower != static_cast<std::int64_t>(tie.exponent) * (std::int64_t{1} << k)) {
-        return false;
-    }
+    const Dyadic magnitude = dyadicOf(std::fabs(y));
+    const int k = magnitude.exponent < 0 ? -magnitude.exponent : 0;
+    if (k > 7) return false;
+    const std::int64_t Y = static_cast<std::int64_t>(magnitude.odd)
+                           << (k > 0 ? 0 : magnitude.exponent);
+    const std::int64_t a = base.exponent;
+    const std::int64_t s = tie.exponent;
+    if ((y < 0 ? -a * Y : a * Y) != s * (std::int64_t{1} << k)) return false;
     if (y < 0) return base.odd == 1 && tie.odd == 1;
-    std::uint64_t root = base.odd;
-    for (int i = 0; i < k && root > 1; ++i) {
-        const auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(root)));
-        if (r * r != root) return false;
-        root = r;
+    std::uint64_t z = base.odd;
+    for (int i = 0; i < k && z > 1; ++i) {
+        const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(z)));
+        if (root * root != z) return false;
+        z = root;
     }
-    std::uint64_t power = 1;  // root^odd, as far as it stays at most M
-    for (std::int64_t i = 0; i < odd && power <= tie.odd; ++i) power *= root;
+    std::uint64_t power = 1;  // z^Y, until it passes M
+    for (std::int64_t i = 0; i < Y && power <= tie.odd; ++i) power *= z;
     return power == tie.odd;
 }
 
-// --- Both ways together ---------------------------------------------------------------------------
+// --- Both ways together
+// ---------------------------------------------------------------------------
 
 // The float nearest to a value of either sign: from quick, a double within quickError of it
 // (relative), when that tells; else from accurate(), a Double2 within accurateError; and where even
@@ -580,8 +583,8 @@ float portableSin(float x) {
     }
     const float absolute = std::fabs(x);
     const float result = correctlyRounded(
-        sinOfAbsolute(absolute, 0), quickError,
-        [&] { return accurateSinOfAbsolute(absolute, 0); }, accurateError, neverHalfway);
+        sinOfAbsolute(absolute, 0), quickError, [&] { return accurateSinOfAbsolute(absolute, 0); },
+        accurateError, neverHalfway);
     return isNegative(x) ? -result : result;
 }
 
@@ -593,8 +596,8 @@ float portableCos(float x) {
     }
     const float absolute = std::fabs(x);
     return correctlyRounded(
-        sinOfAbsolute(absolute, 1), quickError,
-        [&] { return accurateSinOfAbsolute(absolute, 1); }, accurateError, neverHalfway);
+        sinOfAbsolute(absolute, 1), quickError, [&] { return accurateSinOfAbsolute(absolute, 1); },
+        accurateError, neverHalfway);
 }
 
 float portableAsin(float x) {
@@ -606,8 +609,10 @@ float portableAsin(float x) {
     }
     const float result = correctlyRounded(
         angleOfQuadrant(a, std::sqrt((1 - a) * (1 + a))), quickError,
-        [&] { return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a)); }, accurateError,
-        neverHalfway);
+        [&] {
+            return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a));
+        },
+        accurateError, neverHalfway);
     return isNegative(x) ? -result : result;
 }
 
