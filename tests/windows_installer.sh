@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows installer as a user meets it, under Wine: a silent install puts the program under
+# The Windows installer as a user meets it, under Wine: over an earlier version with a file this
+# one no longer ships, a silent install removes that version first and puts the program under
 # Program Files, with a Start menu entry and an entry among the installed apps; the installed
 # program opens its window and draws the scene at rest like the reference; a silent uninstall
-# leaves nothing of what the install made.
+# leaves nothing of what either install made.
 #   windows_installer.sh VERSION WINE_WINDOW_TESTS, with ZOVORE1_WINDOWS_BUILD naming the Windows
 #   build folder and WINEPREFIX a prepared Wine prefix (scripts/test-windows)
 set -euo pipefail
@@ -17,8 +18,9 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+older=$(mktemp -d)
 # However the test ends, no Wine process outlives it.
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$older"' EXIT
 
 installer=$build/zovore1-$version-win64-setup.exe
 folder=$WINEPREFIX/drive_c/Program\ Files/ZovoRE1
@@ -44,7 +46,30 @@ eventually() {
 gone() { [ ! -e "$folder" ] && [ ! -e "$entry" ]; }
 
 before=$(files)
+
+# The earlier version: this one's files and one more, retired.txt, as version 0.9.0, made with
+# the same installer script and the lists of files scripts/windows wrote.
+echo "a file only the earlier version ships" >"$older/retired.txt"
+{
+    cat "$build/installer-files.nsh"
+    echo 'SetOutPath "$INSTDIR"'
+    echo "File \"$older/retired.txt\""
+} >"$older/files.nsh"
+{
+    echo 'Delete "$INSTDIR\retired.txt"'
+    cat "$build/uninstaller-files.nsh"
+} >"$older/unfiles.nsh"
+project=$(cd "$(dirname "$0")/.." && pwd)
+makensis -V1 -DVERSION=0.9.0 -DFILES="$older/files.nsh" -DUNFILES="$older/unfiles.nsh" \
+    -DICON="$project/data/windows/zovore1.ico" -DOUTFILE="$older/setup.exe" \
+    "$project/data/windows/installer.nsi" || fail "the earlier version's installer was not made"
+wine "$older/setup.exe" /S || fail "the earlier version's silent install failed"
+[ -f "$folder/retired.txt" ] && [ "$(value DisplayVersion)" = 0.9.0 ] ||
+    fail "the earlier version is not installed"
+timeout 60 wineserver --wait || fail "the earlier install's Wine processes never ended"
+
 wine "$installer" /S || fail "the silent install failed"
+[ ! -e "$folder/retired.txt" ] || fail "the earlier version's retired.txt is left behind"
 for file in zovore1.exe uninstall.exe LICENSE.txt README.txt licences/bullet.txt; do
     [ -f "$folder/$file" ] || fail "no $file installed"
 done

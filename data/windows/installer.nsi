@@ -1,7 +1,8 @@
 ; The Windows installer, built by scripts/windows with Debian's makensis. It installs the program
 ; with its licences and read-me under Program Files, adds a Start menu entry and an entry among
-; the installed apps, and its uninstaller takes away every file, entry and key it made. With /S
-; both run silently. scripts/windows defines:
+; the installed apps, and its uninstaller takes away every file, entry and key it made. Over an
+; earlier version, it first runs that version's own uninstaller, so that no file the earlier one
+; shipped and this one does not stays behind. With /S both run silently. scripts/windows defines:
 ;   VERSION    the program's version
 ;   STAGE      the folder whose files are installed (the zip's)
 ;   FILES      a file of File lines that installs them, and UNFILES one that deletes them
@@ -28,10 +29,12 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\zovore1.exe"
+; The finish page offers no "Run" box: the installer runs as administrator, and so would the demo
+; it started. The Start menu entry starts it as the user.
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -49,6 +52,15 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "MIT licence"
 
 Section
     SetShellVarContext all
+    ; An earlier version goes first, by its own uninstaller, run in place (_?=) so that it is done
+    ; before this goes on; it cannot delete itself there, so that is done here.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ExecWait '"$0\uninstall.exe" /S _?=$0'
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     !include "${FILES}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     ; The shortcut starts the program in its own folder.
