@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -544,8 +545,17 @@ bool exactPowerTie(float x, float y, double halfway) {
 template <typename Accurate, typename IsHalfway>
 float correctlyRounded(double quick, double quickError, Accurate accurate, double accurateError,
                        IsHalfway isHalfway) {
+    const double magnitude = std::fabs(quick);
+    if (magnitude >= 0x1p-126 && magnitude < 0x1p128) {
+        // A normal float keeps 23 of a double's 52 fraction bits: the value of the 29 it drops
+        // is halfway at 2^28, and quick lies within quickError 2^53 units of them of the value.
+        const auto dropped = static_cast<std::int64_t>(bitsOf(magnitude) & 0x1fffffffu);
+        if (std::llabs(dropped - 0x10000000) > quickError * 0x1p53 + 1) {
+            return static_cast<float>(quick);
+        }
+    }
     float result;
-    if (nearestFloat(std::fabs(quick), 0, std::fabs(quick) * quickError, result)) {
+    if (nearestFloat(magnitude, 0, magnitude * quickError, result)) {
         return quick < 0 ? -result : result;
     }
     const Double2 value = accurate();
