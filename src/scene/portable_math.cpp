@@ -113,8 +113,8 @@ std::uint32_t twoOverPiWindow(int first) {
 }
 
 // A finite x >= pi/4 as (quadrant + fraction) quarter turns modulo 4, with |fraction| <= 1/2: the
-// fraction's magnitude in Limbs 32-bit limbs, the first of which holds its two top bits below the
-// point, and its sign. The reduction is done in integers against 32 * Limbs bits of 2/pi, so it is
+// fraction's magnitude in Limbs 32-bit limbs, the first holding its 30 bits from 2^-1 down, and
+// its sign. The reduction is done in integers against 32 * Limbs bits of 2/pi, so it is
 // as exact for 1e38 as for 1 (Payne and Hanek's method).
 template <int Limbs>
 struct Reduced {
@@ -129,7 +129,7 @@ Reduced<Limbs> reduce(float x) {
     const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     const int exponent = static_cast<int>(bits >> 23) - 150;  // x = mantissa * 2^exponent
     // mantissa * (2^exponent * 2/pi modulo 4): bits of 2/pi weigh 2^1 and less, kept as limbs whose
-    // lowest bit weighs 2^(30 - 32 * Limbs). Higher bits add whole multiples of 4.
+    // lowest bit weighs 2^(2 - 32 * Limbs). Higher bits add whole multiples of 4.
     Reduced<Limbs> r;
     std::uint64_t carry = 0;
     for (int i = Limbs - 1; i >= 0; --i) {
@@ -270,7 +270,7 @@ double exponential(double t) {
     return expR * powerOfTwo(static_cast<int>(k));
 }
 
-// --- Rounding to the nearest float, or knowing that it cannot be told --------------------------
+// --- Rounding to the nearest float, or knowing that it cannot be told ---------------------
 
 // A float's magnitude in double; 2^128 stands for the one past the largest float, so that the point
 // halfway between the two is where rounding to the largest float ends.
@@ -309,8 +309,7 @@ bool nearestFloat(double hi, double lo, double error, float& result) {
     return true;
 }
 
-// --- Double-double arithmetic: a value as hi + lo, |lo| at most half an ulp of hi
-// ------------------
+// --- Double-double arithmetic: a value as hi + lo, |lo| at most half an ulp of hi ----------
 //
 // Rarely, a result computed in double lies too near a point halfway between two floats for its
 // rounding to be sure. The function then computes it again with about 100 bits, enough to decide
@@ -418,8 +417,9 @@ Double2 accurateSinOfAbsolute(float absolute, int offset) {
         const Reduced<6> r = reduce<6>(absolute);
         quadrant = r.quadrant;
         Double2 fraction = {0, 0};
-        for (int i = 5; i >= 0; --i)
+        for (int i = 5; i >= 0; --i) {
             fraction = fraction + Double2{r.limbs[i] * powerOfTwo(-30 - 32 * i), 0};
+        }
         y = fraction * halfPiD;
         if (r.negative) y = -y;
     }
@@ -480,13 +480,14 @@ Double2 accurateExponential(Double2 t) {
     const std::int64_t k = nearest(t.hi * 1.44269504088896340735992468100189214);
     const Double2 r = t - times(ln2D, static_cast<double>(k));
     Double2 sum = {1, 0};
-    for (int n = 26; n >= 1; --n)
+    for (int n = 26; n >= 1; --n) {
         sum = Double2{1, 0} + (r * sum) / Double2{static_cast<double>(n), 0};
+    }
     const double scale = powerOfTwo(static_cast<int>(k));
     return {sum.hi * scale, sum.lo * scale};
 }
 
-// --- Exact halves of the power -------------------------------------------------------------------
+// --- Exact halves of the power ------------------------------------------------------------
 
 // A positive finite double as odd * 2^exponent.
 struct Dyadic {
@@ -535,8 +536,7 @@ bool exactPowerTie(float x, float y, double halfway) {
     return power == tie.odd;
 }
 
-// --- Both ways together
-// ---------------------------------------------------------------------------
+// --- Both ways together -------------------------------------------------------------------
 
 // The float nearest to a value of either sign: from quick, a double within quickError of it
 // (relative), when that tells; else from accurate(), a Double2 within accurateError; and where even
@@ -547,8 +547,9 @@ float correctlyRounded(double quick, double quickError, Accurate accurate, doubl
                        IsHalfway isHalfway) {
     const double magnitude = std::fabs(quick);
     if (magnitude >= 0x1p-126 && magnitude < 0x1p128) {
-        // A normal float keeps 23 of a double's 52 fraction bits: the value of the 29 it drops
-        // is halfway at 2^28, and quick lies within quickError 2^53 units of them of the value.
+        // A normal float keeps 23 of a double's 52 fraction bits. The 29 it drops, read as a whole
+        // number, are 2^28 at the point halfway, and a relative error e moves them by at most
+        // e 2^53: farther from 2^28 than that, quick rounds as the value does.
         const auto dropped = static_cast<std::int64_t>(bitsOf(magnitude) & 0x1fffffffu);
         if (std::llabs(dropped - 0x10000000) > quickError * 0x1p53 + 1) {
             return static_cast<float>(quick);
