@@ -166,6 +166,22 @@ double reduce(float x, int& quadrant) {
     return r.negative ? -fraction * halfPi : fraction * halfPi;
 }
 
+// The sine of quadrant quarter turns plus y, |y| <= pi/4, from the sine and cosine on
+// [-pi/4, pi/4]: in double, or in double-double for the accurate way.
+template <typename Number>
+Number sineInQuadrant(int quadrant, Number y, Number (*sine)(Number), Number (*cosine)(Number)) {
+    switch (quadrant & 3) {
+        case 0:
+            return sine(y);
+        case 1:
+            return cosine(y);
+        case 2:
+            return -sine(y);
+        default:
+            return -cosine(y);
+    }
+}
+
 // The sine (offset 0) or cosine (offset 1) of |x|.
 double sinOfAbsolute(float absolute, int offset) {
     if (absolute <= 0.785398163397448) {
@@ -173,16 +189,7 @@ double sinOfAbsolute(float absolute, int offset) {
     }
     int quadrant = 0;
     const double y = reduce(absolute, quadrant);
-    switch ((quadrant + offset) & 3) {
-        case 0:
-            return sinKernel(y);
-        case 1:
-            return cosKernel(y);
-        case 2:
-            return -sinKernel(y);
-        default:
-            return -cosKernel(y);
-    }
+    return sineInQuadrant(quadrant + offset, y, sinKernel, cosKernel);
 }
 
 // atan on [-0.1317, 0.1317] (tan 7.5 degrees): the Taylor series to its term in z^21.
@@ -423,16 +430,7 @@ Double2 accurateSinOfAbsolute(float absolute, int offset) {
         y = fraction * halfPiD;
         if (r.negative) y = -y;
     }
-    switch ((quadrant + offset) & 3) {
-        case 0:
-            return accurateSinKernel(y);
-        case 1:
-            return accurateCosKernel(y);
-        case 2:
-            return -accurateSinKernel(y);
-        default:
-            return -accurateCosKernel(y);
-    }
+    return sineInQuadrant(quadrant + offset, y, accurateSinKernel, accurateCosKernel);
 }
 
 // atan t for 0 <= t <= 1, reduced as atanOfUnit reduces it, and its series to the term in z^39.
