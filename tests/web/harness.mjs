@@ -101,8 +101,8 @@ export function serve(folder, {collectErrors = false} = {}) {
         }
         if (file.endsWith('/index.html')) {
             const grain = new URL(request.url, 'http://x').searchParams.get('virtual-clock');
-            const scripts = grain === null ? [] : [`(${virtualClock})(${Number(grain)});`];
-            body = withScripts(collectErrors ? withScripts(body, [errorCollector]) : body, scripts);
+            const clock = grain === null ? [] : [`(${virtualClock})(${Number(grain)});`];
+            body = withScripts(body, [...(collectErrors ? [errorCollector] : []), ...clock]);
         } else if (collectErrors && file.endsWith('/sw.js')) {
             const page = withScripts(readFileSync(join(folder, 'index.html')), [errorCollector]);
             body = body.toString('utf8').replace(/const pageDigest = '[0-9a-f]*';/,
