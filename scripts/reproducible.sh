@@ -17,3 +17,8 @@ fi
 export SOURCE_DATE_EPOCH
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC
+
+# The version the artefacts carry, as the build folder's CMake cache has it from CMakeLists.txt.
+projectVersion() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}

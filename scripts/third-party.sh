@@ -2,13 +2,19 @@
 # scripts/windows, scripts/web and scripts/cross (and scripts/build on an arm64 machine), which
 # each say how to build a package for their platform.
 #
+#   platformFlags "PROCESSOR_FLAGS" CMAKE_ARGUMENT ...
+#                                     sets crossFlags, the CMake arguments every library of the
+#                                     platform is built with, and so the program's maths: the
+#                                     given ones, Release, hardened as Debian builds its packages,
+#                                     and the maths every build computes with
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
-#                                     function of the sourcing script) once per version, recipe,
-#                                     flags (crossFlags, if set) and compiler, into
+#                                     function of the sourcing script, or buildBullet here) once
+#                                     per version and recipe, into
 #                                     ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-DIGEST (or under
 #                                     ZOVORE1_CACHE), and sets prefixes to the folders, in order.
 #                                     The sourcing script names its compiler's version in
-#                                     compilerVersion.
+#                                     compilerVersion. A build that records the paths of its
+#                                     sources sets fixedBuildFolder: it is built there.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
 #                                     it fails.
 #
@@ -18,7 +24,7 @@
 # list and state folder, so the machine's apt configuration is left alone, and unpacked by
 # dpkg-source only if their signed .dsc and checksums are good.
 
-cacheRoot=${ZOVORE1_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovore1}
+. "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
 
 # Bullet computes as the program does on every platform (CMakeLists.txt says why): no fused
 # multiply-adds, and every maths call left to the program's portable functions. The flags are the
@@ -28,12 +34,9 @@ sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.
 scratch=$(mktemp -d)
-# Packages are unpacked and built in a fixed folder for each platform, not in a new one each time:
-# the web build's libraries are LLVM bitcode, which records the path of every source file compiled
-# into it, and the libraries must be the same bytes whoever builds them, wherever their clone and
-# cache are. One run at a time has a platform's folder, and removes it when it ends.
-buildRoot=
-trap 'rm -rf "$scratch" ${buildRoot:+"$buildRoot"}' EXIT
+trap 'rm -rf "$scratch"' EXIT
+fixedBuildFolder=
+crossFlags=()
 
 quietly() {
     local log
@@ -44,18 +47,29 @@ quietly() {
     }
 }
 
+platformFlags() {
+    local processor=${1:+$1 }
+    shift
+    crossFlags=("$@" -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_C_FLAGS=${processor}-fstack-protector-strong $sameMath"
+        "-DCMAKE_CXX_FLAGS=${processor}-fstack-protector-strong $sameMath")
+}
+
 privateApt=()
-# A private apt that knows only the sources of $sourceCodename; the keyring checks them.
+# A private apt that knows only the sources of $sourceCodename; the keyring checks them. Its lists
+# are fetched under the cache's lock: apt refuses a second run at once on the same lists.
 privateAptReady() {
     [ ${#privateApt[@]} -eq 0 ] || return 0
     local private=$cacheRoot/sources/apt
     mkdir -p "$private/lists/partial" "$private/cache/archives/partial" "$private/sources.list.d"
-    scripts/debian-sources deb-src "$sourceCodename" \
-        "[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" >"$private/sources.list"
     privateApt=(apt-get -qq -o "Dir::Etc::SourceList=$private/sources.list"
         -o "Dir::Etc::SourceParts=$private/sources.list.d" -o "Dir::State::Lists=$private/lists"
         -o "Dir::Cache=$private/cache" -o APT::Sandbox::User=root)
+    lockCache sources
+    scripts/debian-sources deb-src "$sourceCodename" \
+        "[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" >"$private/sources.list"
     "${privateApt[@]}" update
+    unlockCache
 }
 
 # The version apt would fetch of a source package.
@@ -64,30 +78,75 @@ sourceVersionOf() {
         $2 ~ /\.dsc$/ { v = $2; sub(dsc, "", v); sub(/\.dsc$/, "", v); print v; exit }'
 }
 
-claimBuildRoot() {
-    local folder=$1
-    [ "$buildRoot" != "$folder" ] || return 0
-    mkdir "$folder" 2>/dev/null || {
-        echo "$folder is in use by another build of the libraries, or was left by one that" \
-            "was killed: wait for it to end, or remove the folder" >&2
-        return 1
-    }
-    buildRoot=$folder
-}
-
-# Fetches a source package into the build folder and unpacks it there, as PACKAGE/src, only if its
-# signature and checksums are good. Prints the folder.
+# Fetches a source package into a folder and unpacks it there, as PACKAGE/src, only if its
+# signature and checksums are good. Prints the source folder.
 unpackSource() {
-    local work=$buildRoot/$1
+    local work=$1/$2
     mkdir "$work"
-    (cd "$work" && "${privateApt[@]}" source --download-only "$1=$2" >/dev/null &&
-        dpkg-source --require-valid-signature -x "$1_$2.dsc" src >/dev/null) || return 1
+    (cd "$work" && "${privateApt[@]}" source --download-only "$2=$3" >/dev/null &&
+        dpkg-source --require-valid-signature -x "$2_$3.dsc" src >/dev/null) || return 1
     echo "$work/src"
 }
 
+# The digest of everything that makes a package's build what it is: a changed recipe, flags,
+# toolchain file or compiler is a different build, in a folder of its own, so libraries built by
+# an older compiler are never linked by a newer one. Paths in this checkout or the cache are not
+# part of it, so any clone at any path shares the libraries.
+recipeDigest() {
+    local flag
+    {
+        declare -f "build${1^}" buildBulletWith
+        for flag in "${crossFlags[@]}"; do
+            flag=${flag//"$PWD/"/}
+            echo "${flag//"$cacheRoot/"/}"
+            # The toolchain file is read by the build: what it says is part of the recipe.
+            case $flag in -DCMAKE_TOOLCHAIN_FILE=*) cat "${flag#*=}" ;; esac
+        done
+        echo "$sameMath"
+        echo "$fixedBuildFolder"
+        echo "${compilerVersion:?the script names its compiler}"
+    } | sha256sum | cut -c1-8
+}
+
+# Builds PLATFORM's PACKAGE at VERSION into the cache unless it is there, and sets prefix to its
+# folder. One run at a time builds a platform's libraries; a run that finds the lock held waits,
+# then takes what the other built.
+cachedLibrary() {
+    local platform=$1 package=$2 version=$3 work source start
+    prefix=$cacheRoot/$platform/$package-$version-$(recipeDigest "$package")
+    if [ -e "$prefix/.built" ]; then
+        cacheNote "$platform/$package" filled
+        return 0
+    fi
+    lockCache "$platform"
+    if [ -e "$prefix/.built" ]; then
+        unlockCache
+        cacheNote "$platform/$package" filled
+        return 0
+    fi
+    echo "Building $package $version for $platform"
+    start=$SECONDS
+    rm -rf "$prefix"
+    work=$(mktemp -d "$scratch/build.XXXXXX")
+    if [ -n "$fixedBuildFolder" ]; then
+        # What a killed run left there is reclaimed: this run holds the platform's lock.
+        rm -rf "$fixedBuildFolder"
+        mkdir "$fixedBuildFolder"
+        work=$fixedBuildFolder
+    fi
+    source=$(unpackSource "$work" "$package" "$version")
+    mkdir -p "$prefix/licence"
+    cp "$source/debian/copyright" "$prefix/licence/$package.txt"
+    "build${package^}" "$prefix" "$source"
+    touch "$prefix/.built"
+    rm -rf "$work"
+    unlockCache
+    echo "  $((SECONDS - start)) s"
+    cacheNote "$platform/$package" made
+}
+
 thirdParty() {
-    local platform=$1 package version recipe prefix source start
-    local platformRoot=/tmp/zovore1-libraries-$platform
+    local platform=$1 package version
     shift
     privateAptReady
     prefixes=()
@@ -97,38 +156,17 @@ thirdParty() {
             echo "no source package $package in $sourceCodename" >&2
             return 1
         }
-        # A changed recipe, flags or compiler is a different build: the digest of them is part of
-        # the folder's name, so libraries built by an older compiler are never linked by a newer
-        # one.
-        recipe=$({
-            declare -f "build${package^}" buildBulletWith
-            # The flags name the toolchain file by its path in this checkout, and may name a
-            # folder in the cache; neither path is part of the recipe.
-            declare -p crossFlags 2>/dev/null | sed -e "s|$PWD/||g" -e "s|$cacheRoot/||g" || true
-            echo "$sameMath"
-            echo "$platformRoot"
-            echo "${compilerVersion:?the script names its compiler}"
-        } | sha256sum | cut -c1-8)
-        prefix=$cacheRoot/$platform/$package-$version-$recipe
-        if [ ! -e "$prefix/.built" ]; then
-            echo "Building $package $version for $platform"
-            rm -rf "$prefix"
-            start=$SECONDS
-            claimBuildRoot "$platformRoot"
-            source=$(unpackSource "$package" "$version")
-            mkdir -p "$prefix/licence"
-            cp "$source/debian/copyright" "$prefix/licence/$package.txt"
-            "build${package^}" "$prefix" "$source"
-            echo "  $((SECONDS - start)) s"
-            touch "$prefix/.built"
-        fi
+        cachedLibrary "$platform" "$package" "$version"
         prefixes+=("$prefix")
     done
 }
 
 # Bullet's collision, dynamics and linear-math libraries, single precision, static, configured by
 # the given command (cmake with a toolchain, or emcmake cmake) and flags. Its install step wants
-# every library built, so the headers and the three archives are copied by hand.
+# every library built, so the headers and the three archives are copied by hand. Each library is
+# compiled a few dozen of its sources at a time (CMake's unity build): a third less work, and the
+# same code, since every source is still compiled with the same flags, none contracts a * b + c,
+# and each operation rounds to float.
 buildBulletWith() {
     local prefix=$1 source=$2
     shift 2
@@ -136,7 +174,8 @@ buildBulletWith() {
     quietly "$@" -S "$source" -B "$source/../build" -DBUILD_SHARED_LIBS=OFF \
         -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-        -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF
+        -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=25
     quietly cmake --build "$source/../build" -j"$(nproc)" \
         --target LinearMath BulletCollision BulletDynamics
     mkdir -p "$prefix/include/bullet" "$prefix/lib"
@@ -144,4 +183,9 @@ buildBulletWith() {
         -exec cp --parents {} "$prefix/include/bullet/" \; &&
         cp btBulletCollisionCommon.h btBulletDynamicsCommon.h "$prefix/include/bullet/")
     find "$source/../build" -name 'lib*.a' -exec cp {} "$prefix/lib/" \;
+}
+
+# Bullet for a platform whose CMake arguments are crossFlags (platformFlags).
+buildBullet() {
+    buildBulletWith "$1" "$2" cmake "${crossFlags[@]}"
 }

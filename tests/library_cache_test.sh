@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The library cache of scripts/third-party.sh, with a stand-in package that builds in a moment:
+# - a run killed with SIGKILL while it builds leaves nothing that stops the next run, which reclaims
+#   the fixed build folder the killed one left;
+# - a run that finds another building the same platform waits for it, then takes what it built;
+# - the recipe's digest holds what the toolchain file says, not where the clone is: an edited
+#   toolchain file is a new build, a clone at any path (even one that means something to sed)
+#   shares the libraries.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+runs=()
+trap 'for run in "${runs[@]}"; do kill -KILL -- "-$run" 2>/dev/null || true; done; rm -rf "$work"' \
+    EXIT
+export ZOVORE1_CACHE=$work/cache
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# A run of the cache for the stand-in package "fake" on the platform "test", in a session of its
+# own, so that the whole run, its children included, can be killed as a reboot would. Its build
+# says it began, then waits for the file named by the first argument, if any. Output in $2.
+cat >"$work/run" <<'EOF'
+set -euo pipefail
+cd "$PROJECT"
+. scripts/third-party.sh
+compilerVersion=stand-in
+fixedBuildFolder=$WORK/fixed
+unpackSource() {
+    mkdir -p "$1/$2/src/debian"
+    echo "a licence" >"$1/$2/src/debian/copyright"
+    echo "$1/$2/src"
+}
+buildFake() {
+    touch "$fixedBuildFolder/begun" "$WORK/begun-$$"
+    while [ -n "$WAIT_FOR" ] && [ ! -e "$WAIT_FOR" ]; do sleep 0.1; done
+    echo "built by $$" >"$1/made"
+}
+cachedLibrary test fake 1.0
+echo "prefix: $prefix"
+EOF
+start() {
+    PROJECT=$project WORK=$work WAIT_FOR=$1 setsid bash "$work/run" >"$2" 2>&1 &
+    runs+=($!)
+}
+# Waits up to a minute for a file to appear.
+waitFor() {
+    local deadline=$((SECONDS + 60))
+    until [ -e "$1" ]; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# Killed while building: the next run builds the library.
+start "$work/never" "$work/killed.log"
+killed=${runs[-1]}
+waitFor "$work/begun-$killed" || fail "the first run never began to build"
+kill -KILL -- "-$killed"
+wait "$killed" 2>/dev/null || true
+[ -e "$work/fixed/begun" ] || fail "the killed run left no build folder to reclaim"
+start "" "$work/next.log"
+if wait "${runs[-1]}" && grep -q "^cache: test/fake made$" "$work/next.log"; then
+    prefix=$(sed -n 's/^prefix: //p' "$work/next.log")
+    [ -e "$prefix/.built" ] && [ -e "$prefix/made" ] || fail "the next run marked nothing built"
+    [ ! -e "$work/fixed" ] || fail "the build folder was not released once the library was built"
+else
+    fail "after a killed run, the next did not build the library:"
+    cat "$work/next.log"
+fi
+
+# Two runs at once, with the cache emptied: the second waits for the first and builds nothing.
+rm -rf "$ZOVORE1_CACHE/test"
+start "$work/go" "$work/first.log"
+first=${runs[-1]}
+waitFor "$work/begun-$first" || fail "the first of two runs never began to build"
+start "" "$work/second.log"
+second=${runs[-1]}
+deadline=$((SECONDS + 60))
+until grep -q "^Waiting for another run" "$work/second.log"; do
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.1
+done
+grep -q "^Waiting for another run" "$work/second.log" || fail "the second run did not wait"
+touch "$work/go"
+wait "$first" || fail "the first of two runs failed: $(cat "$work/first.log")"
+wait "$second" || fail "the second of two runs failed: $(cat "$work/second.log")"
+grep -q "^cache: test/fake filled$" "$work/second.log" ||
+    fail "the second run did not take the first's library: $(cat "$work/second.log")"
+
+# The recipe's digest, for a clone of the scripts and toolchain files at a path.
+digest() {
+    (
+        cd "$1"
+        . scripts/third-party.sh
+        compilerVersion=stand-in
+        platformFlags "-msse2" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/linux-cross.cmake"
+        recipeDigest bullet
+    )
+}
+clone() {
+    mkdir -p "$1/scripts" "$1/cmake"
+    cp "$project"/scripts/*.sh "$project/scripts/debian-sources" "$1/scripts/"
+    cp "$project"/cmake/*.cmake "$project/cmake/same-math.flags" "$1/cmake/"
+}
+clone "$work/a"
+clone "$work/b.*[|&"
+here=$(digest "$work/a")
+[ "$(digest "$work/b.*[|&")" = "$here" ] || fail "a clone at another path has another digest"
+echo "# a change of the toolchain" >>"$work/b.*[|&/cmake/linux-cross.cmake"
+[ "$(digest "$work/b.*[|&")" != "$here" ] || fail "an edited toolchain file keeps the digest"
+
+if [ "$failed" -eq 0 ]; then
+    echo "passed"
+fi
+exit "$failed"
