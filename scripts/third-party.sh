@@ -127,12 +127,13 @@ cachedLibrary() {
     echo "Building $package $version for $platform"
     start=$SECONDS
     rm -rf "$prefix"
-    work=$(mktemp -d "$scratch/build.XXXXXX")
     if [ -n "$fixedBuildFolder" ]; then
         # What a killed run left there is reclaimed: this run holds the platform's lock.
         rm -rf "$fixedBuildFolder"
         mkdir "$fixedBuildFolder"
         work=$fixedBuildFolder
+    else
+        work=$(mktemp -d "$scratch/build.XXXXXX")
     fi
     source=$(unpackSource "$work" "$package" "$version")
     mkdir -p "$prefix/licence"
