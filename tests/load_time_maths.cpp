@@ -8,6 +8,7 @@ float powf(float, float);
 float loadTimeSineOfInfinity;
 float loadTimePoleOfZero;
 float loadTimeOverflow;
+float loadTimeSineNearHalfway;
 }
 
 namespace {
@@ -17,6 +18,9 @@ __attribute__((constructor)) void callTheMathsAtLoad() {
     loadTimeSineOfInfinity = sinf(infinity);
     loadTimePoleOfZero = powf(zero, minusOne);
     loadTimeOverflow = powf(ten, hundred);
+    // Where glibc's sinf (2.36's, for one) rounds the wrong way: the call must come to ours.
+    volatile float nearHalfway = 0x1.000032p-1f;
+    loadTimeSineNearHalfway = sinf(nearHalfway);
 }
 
 }  // namespace

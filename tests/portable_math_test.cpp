@@ -312,14 +312,17 @@ TEST(PortableMath, AreCorrectlyRoundedWhereTheirValuesLieNearestToHalfway) {
     }
 }
 
-extern "C" float loadTimeSineOfInfinity, loadTimePoleOfZero, loadTimeOverflow;
+extern "C" float loadTimeSineOfInfinity, loadTimePoleOfZero, loadTimeOverflow,
+    loadTimeSineNearHalfway;
 
 // A shared library's constructor calls these functions (under the C library's names) before the
-// program's initialisers run: they must need none of them.
+// program's initialisers run: they must need none of them, and the calls must come to them, not to
+// the C library's, which rounds one of them otherwise.
 TEST(PortableMath, GiveTheirResultsBeforeTheProgramIsInitialised) {
     EXPECT_NE(loadTimeSineOfInfinity, loadTimeSineOfInfinity) << "sin(inf) is NaN";
     EXPECT_EQ(loadTimePoleOfZero, std::numeric_limits<float>::infinity()) << "pow(0, -1)";
     EXPECT_EQ(loadTimeOverflow, std::numeric_limits<float>::infinity()) << "pow(10, 100)";
+    EXPECT_EQ(bitsOf(loadTimeSineNearHalfway), bitsOf(0x1.eaeeep-2f)) << "sin(0x1.000032p-1)";
 }
 
 // errno as C sets it: EDOM where no result exists, ERANGE for a pole and for a result too large
