@@ -3,15 +3,16 @@
 # the same process and rounds differently: every call of the portable functions' names must bind
 # to the program, and nothing else of theirs to the C maths library but the functions whose results
 # IEEE 754 and C define to the bit: the square root, the remainder, the roundings to a whole number
-# (Debian 13's Bullet calls ceilf), and their exact kin. A Bullet that came to call another maths
-# function (atanf, expf...) would get the C library's, and fails here. Asked to bind every symbol at start, the
-# dynamic linker prints its bindings before main runs, so the shipped program is checked as well,
-# though it then stops for want of a display.
+# (Debian 13's Bullet calls ceilf), and their exact kin. Not fminf and fmaxf: of -0 and +0 either
+# may be returned. A Bullet that came to call another maths function (atanf, expf, fminf...) would
+# get the C library's, and fails here. Asked to bind every symbol at start, the dynamic linker
+# prints its bindings before main runs, so the shipped program is checked as well, though it then
+# stops for want of a display.
 #   math_binding.sh PROGRAM...   programs that link zovore1_core, each run for a tick
 set -u
 portable='sinf|cosf|sincosf|asinf|acosf|atan2f|powf'
 exact='sqrtf|fmodf|remainderf|ceilf|floorf|truncf|roundf|rintf|nearbyintf'
-exact+='|fabsf|copysignf|fminf|fmaxf|ldexpf|scalbnf|frexpf|modff'
+exact+='|fabsf|copysignf|ldexpf|scalbnf|frexpf|modff'
 fail() {
     echo "FAIL: $*"
     exit 1
