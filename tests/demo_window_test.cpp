@@ -1,7 +1,6 @@
 // What every build of the program must show and do, whichever way it is started: the Linux
 // executable itself, or the Windows build under Wine. Each test executable brings its launcher.
 #include <cstdio>
-#include <cstdlib>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -46,7 +45,7 @@ TEST_F(WindowTest, TheSceneAtRestMatchesItsReferenceFrame) {
     const Image rest = frameAtRest();
     ASSERT_GT(rest.width, 0) << "the scene never came to rest";
 
-    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
+    if (updatingReferences()) {
         ASSERT_TRUE(writePpm(rest, restReference()));
         GTEST_SKIP() << "wrote " << restReference();
     }

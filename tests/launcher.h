@@ -21,6 +21,11 @@ public:
     // How long the ball and the box may take to leave the picture: some 300 ticks, one a frame,
     // so a program that draws its frames slowly takes longer.
     virtual std::chrono::milliseconds restTime() const = 0;
+    // Whether it runs this machine's own build as it is, not under Wine or an emulator: only such
+    // a build may write the reference pictures that every build is held to.
+    virtual bool runsTheMachinesOwnBuild() const {
+        return false;
+    }
     // Ends whatever the launcher left running besides the program; called after every test,
     // however it ended.
     virtual void cleanUp() const {}

@@ -29,6 +29,9 @@ public:
     std::chrono::milliseconds restTime() const override {
         return 60s;
     }
+    bool runsTheMachinesOwnBuild() const override {
+        return true;
+    }
 };
 
 }  // namespace

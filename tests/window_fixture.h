@@ -64,6 +64,12 @@ inline TextBlock findText(const Image& image) {
     return text;
 }
 
+// Whether the tests are asked to write their reference pictures instead of comparing with them.
+inline bool updatingReferences() {
+    const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE");
+    return update != nullptr && *update == '1';
+}
+
 // Starts the real program on a virtual display of its own. Nothing is started for a test that the
 // launcher cannot run here: it is skipped first. Helpers that can fail fatally are called through
 // ASSERT_NO_FATAL_FAILURE, so a test stops at the first thing that went wrong.
@@ -72,6 +78,10 @@ protected:
     const std::string title = windowTitle;
 
     void SetUp() override {
+        if (updatingReferences() && !launcher().runsTheMachinesOwnBuild()) {
+            FAIL() << "only the machine's own build writes the reference pictures, not one run "
+                      "under Wine or an emulator";
+        }
         if (const std::string why = launcher().unavailable(); !why.empty()) {
             GTEST_SKIP() << why;
         }

@@ -130,7 +130,7 @@ TEST_P(FrameInMotion, MatchesTheFrameOfItsTick) {
     EXPECT_TRUE(centreOfShade(frame, sphereMaterialDiffuse)) << "the ball is in view";
     EXPECT_TRUE(centreOfShade(frame, boxMaterialDiffuse)) << "the box is in view";
     // Only a frame that shows what it must becomes the new reference.
-    if (const char* update = std::getenv("ZOVORE1_UPDATE_REFERENCE"); update && *update == '1') {
+    if (updatingReferences()) {
         ASSERT_FALSE(HasFailure()) << "no reference written";
         ASSERT_TRUE(writePpm(frame, reference));
         GTEST_SKIP() << "wrote " << reference;
