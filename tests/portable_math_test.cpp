@@ -293,8 +293,8 @@ TEST(PortableMath, AreCorrectlyRoundedWhereTheirValuesLieNearestToHalfway) {
         {"asin", portableAsin, mpfr_asin, 0x1.3e98d6p-2f},
         {"asin", portableAsin, mpfr_asin, 0x1.62c7cap-2f},
         {"acos", portableAcos, mpfr_acos, 0x1.16e4aap-3f},
-        // Of every float, the only ones (with their negatives) whose sine or cosine computed in double
-        // alone would round the wrong way.
+        // Of every float, the only ones (with their negatives) whose sine or cosine computed in
+        // double alone would round the wrong way.
         {"sin", portableSin, mpfr_sin, 0x1.33333p+13f},
         {"cos", portableCos, mpfr_cos, 0x1.887814p+51f},
         {"cos", portableCos, mpfr_cos, 0x1.3170fp+63f},
