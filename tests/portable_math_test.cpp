@@ -5,6 +5,7 @@
 #include <mpfr.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -325,9 +326,21 @@ TEST(PortableMath, GiveTheirResultsBeforeTheProgramIsInitialised) {
     EXPECT_EQ(bitsOf(loadTimeSineNearHalfway), bitsOf(0x1.eaeeep-2f)) << "sin(0x1.000032p-1)";
 }
 
-// errno as C sets it: EDOM where no result exists, ERANGE for a pole and for a result too large
-// or too small for a float; left alone otherwise, NaN arguments included.
-TEST(PortableMath, SetErrnoAsCDoes) {
+// Whether x is a quiet NaN, by what the processor does with it: arithmetic on a signalling NaN
+// raises the invalid-operation flag, on a quiet one not. The bit that tells them apart is the
+// processor's: MIPS's legacy encoding (mips64el's) sets it for a signalling NaN.
+bool isQuietNan(float x) {
+    volatile float nan = x;
+    if (!(nan != nan)) return false;
+    std::feclearexcept(FE_INVALID);
+    volatile float sum = nan + 1.0f;
+    static_cast<void>(sum);
+    return std::fetestexcept(FE_INVALID) == 0;
+}
+
+// errno as C sets it: EDOM where no result exists, with a quiet NaN, ERANGE for a pole and for a
+// result too large or too small for a float; left alone otherwise, NaN arguments included.
+TEST(PortableMath, SetErrnoAsCDoesAndAnswerADomainErrorWithAQuietNan) {
     const struct {
         const char* call;
         float (*function)();
@@ -353,8 +366,9 @@ TEST(PortableMath, SetErrnoAsCDoes) {
     };
     for (const auto& c : cases) {
         errno = 0;
-        c.function();
+        const float result = c.function();
         EXPECT_EQ(errno, c.error) << c.call;
+        if (c.error == EDOM) EXPECT_TRUE(isQuietNan(result)) << c.call << " is a quiet NaN";
     }
 }
 

@@ -52,10 +52,12 @@ bool isNegative(float x) {
     return (bitsOf(x) >> 31) != 0;
 }
 
-// One NaN for every domain error, whatever the processor's default NaN. Like every constant here,
-// it is a constant expression, set before any code runs: a shared library's constructor may call
-// these functions (under the C library's names) before the program's own initialisers have run.
-constexpr float quietNan = __builtin_bit_cast(float, 0x7fc00000u);
+// The processor's quiet NaN for every domain error: 0x7fc00000 on most, but a signalling NaN in
+// MIPS's legacy encoding (mips64el's), which marks quiet ones the other way round. Like every
+// constant here, it is a constant expression, set before any code runs: a shared library's
+// constructor may call these functions (under the C library's names) before the program's own
+// initialisers have run.
+constexpr float quietNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
 constexpr double pi = 3.14159265358979323846264338327950288;
