@@ -240,8 +240,8 @@ TEST(PortableMath, PowerRoundsTheSquaresOfFloatsThatAreExactlyHalfwayToEven) {
 }
 
 // Powers that land exactly halfway between two floats: x = Z^(2^k) 2^a and y = Y / 2^k, whose
-// power Z^Y 2^(a Y / 2^k) has 25 bits, for every odd Z, Y and k that allow it (321^3, for
-// 103041^1.5); and halfway below the least subnormal, 2^-150, and 9 * 2^-150.
+// power Z^Y 2^(a Y / 2^k) has 25 bits, for every odd Z, every Y and every k that allow it (321^3,
+// for 103041^1.5; 65^4); and halfway below the least subnormal, 2^-150, and 9 * 2^-150.
 TEST(PortableMath, PowerRoundsPowersThatAreExactlyHalfwayToEven) {
     Binary32 mpfr;
     Sweep found;
@@ -253,7 +253,7 @@ TEST(PortableMath, PowerRoundsPowersThatAreExactlyHalfwayToEven) {
             for (int i = 0; i < k; ++i) x *= x;
             if (x >= 1u << 24) break;
             std::uint64_t power = z;
-            for (int y = 1; y <= 15 && power < 1u << 25; y += 2, power *= z * z) {
+            for (int y = 1; power < 1u << 25; ++y, power *= z) {
                 if (power < 1u << 24) continue;
                 ++halfway;
                 for (const int a : {0, 1 << k, -(1 << k) * 3}) {
