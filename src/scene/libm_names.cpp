@@ -4,9 +4,10 @@
 // library's, which rounds differently from one platform to another. So do the calls of every other
 // library in the process that imports these names: Mesa's drivers bind atan2f, cosf, powf, sincosf
 // and sinf to them, for one. They get correctly rounded results and errno as C sets it, but not
-// the floating-point exception flags (FE_INEXACT and the like) that the C library's raise; nothing
-// seen reads those. No maths header is included: its declarations of these names differ from
-// platform to platform.
+// C's floating-point exception flags: theirs are whatever the arithmetic in double raises on the
+// way (FE_INEXACT for the exact powf(2, 3); no FE_OVERFLOW for powf(10, 100)). Nothing seen reads
+// those. No maths header is included: its declarations of these names differ from platform to
+// platform.
 #include "scene/portable_math.h"
 
 extern "C" {
@@ -21,8 +22,10 @@ float cosf(float x) {
 
 #ifndef _WIN32
 // Compilers merge sinf(x) and cosf(x) into one call of this, as in Debian's own Bullet. Everything
-// the project compiles itself leaves them apart (-fno-builtin-sinf, -fno-builtin-cosf): MinGW-w64
-// defines sincosf beside sincos, which freeglut calls, so on Windows it must stay MinGW's.
+// the project compiles itself keeps calls of sinf and cosf apart (-fno-builtin-sinf,
+// -fno-builtin-cosf), though not g++'s std::sin and std::cos of a float, which the project does
+// not call: MinGW-w64 defines sincosf beside sincos, which freeglut calls, so on Windows it must
+// stay MinGW's, and the build fails if anything it links calls it.
 void sincosf(float x, float* sine, float* cosine) {
     *sine = portableSin(x);
     *cosine = portableCos(x);
