@@ -82,16 +82,18 @@ private:
     mpfr_t a, b, result;
 };
 
-// Every argument (ZOVORE1_MATH_STRIDE=1) makes the pairs' sweeps denser too.
-bool everyArgument() {
-    const char* text = std::getenv("ZOVORE1_MATH_STRIDE");
-    return text != nullptr && std::strcmp(text, "1") == 0;
-}
-
 std::uint32_t stride(std::uint32_t usual) {
     const char* text = std::getenv("ZOVORE1_MATH_STRIDE");
     const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
     return value > 0 ? static_cast<std::uint32_t>(value) : usual;
+}
+
+// The step between the floats the pairs' sweeps take of each argument, which follows the stride:
+// denser when it takes every float, and half as dense when it is sparser than the usual 251 (as
+// under an emulator, where each pair costs a hundred times more).
+std::uint32_t pairStep() {
+    const std::uint32_t single = stride(251);
+    return single == 1 ? 1 << 18 : single > 251 ? 1 << 22 : 1 << 21;
 }
 
 // Compares one function with MPFR over every step-th positive float from first to last (as bit
@@ -206,14 +208,14 @@ Sweep sweepPairs(Portable portable, MpfrFunction2 exact, const std::vector<float
 }
 
 TEST(PortableMath, ArcTangentOfPairsOfEverySizeIsCorrectlyRoundedAndSpecialCasesAreCs) {
-    const std::vector<float> values = arguments(everyArgument() ? 1 << 18 : 1 << 21);
+    const std::vector<float> values = arguments(pairStep());
     expectCorrectlyRounded("atan2", sweepPairs(portableAtan2, mpfr_atan2, values, values));
 }
 
 // Bases of every size against exponents from small fractions to past overflow; the integers
 // among them decide the sign of a negative base's powers.
 TEST(PortableMath, PowerOfPairsOfEverySizeIsCorrectlyRoundedAndSpecialCasesAreCs) {
-    const std::vector<float> bases = arguments(everyArgument() ? 1 << 18 : 1 << 21);
+    const std::vector<float> bases = arguments(pairStep());
     std::vector<float> exponents = arguments(1 << 23);
     for (float y = -40; y <= 40; y += 0.25f) exponents.push_back(y);
     for (const float y : {0.1f, 1.0f / 3, 1e-7f, 129.0f, -150.0f, 1e10f}) {
