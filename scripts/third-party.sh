@@ -93,12 +93,12 @@ unpackSource() {
 # an older compiler are never linked by a newer one. Paths in this checkout or the cache are not
 # part of it, so any clone at any path shares the libraries.
 recipeDigest() {
-    local flag
+    local flag relative
     {
         declare -f "build${1^}" buildBulletWith
         for flag in "${crossFlags[@]}"; do
-            flag=${flag//"$PWD/"/}
-            echo "${flag//"$cacheRoot/"/}"
+            relative=${flag//"$PWD/"/}
+            echo "${relative//"$cacheRoot/"/}"
             # The toolchain file is read by the build: what it says is part of the recipe.
             case $flag in -DCMAKE_TOOLCHAIN_FILE=*) cat "${flag#*=}" ;; esac
         done
