@@ -2,38 +2,21 @@
 // floats that matter, of both signs, C's special cases, the power's exact halves and hard cases.
 // The sweeps take every STRIDE-th float of their range (by default about a 250th);
 // ZOVORE1_MATH_STRIDE=1 takes every one.
-#include <mpfr.h>
-
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "binary32.h"
 #include "scene/portable_math.h"
 
 namespace {
-
-using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-using MpfrFunction2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
-
-std::uint32_t bitsOf(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-float floatFrom(std::uint32_t bits) {
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 // Floats in order as integers: neighbours differ by 1, +0 and -0 are both 0.
 std::int64_t ordinal(float x) {
@@ -51,36 +34,6 @@ std::int64_t ulpsApart(float a, float b) {
     const std::int64_t d = ordinal(a) - ordinal(b);
     return d < 0 ? -d : d;
 }
-
-// MPFR set up as binary32: 24 bits, its exponent range and subnormals.
-class Binary32 {
-public:
-    Binary32() {
-        mpfr_set_emin(-148);
-        mpfr_set_emax(128);
-        mpfr_inits2(24, a, b, result, static_cast<mpfr_ptr>(nullptr));
-    }
-    ~Binary32() {
-        mpfr_clears(a, b, result, static_cast<mpfr_ptr>(nullptr));
-    }
-    float operator()(MpfrFunction f, float x) {
-        mpfr_set_flt(a, x, MPFR_RNDN);
-        return rounded(f(result, a, MPFR_RNDN));
-    }
-    float operator()(MpfrFunction2 f, float x, float y) {
-        mpfr_set_flt(a, x, MPFR_RNDN);
-        mpfr_set_flt(b, y, MPFR_RNDN);
-        return rounded(f(result, a, b, MPFR_RNDN));
-    }
-
-private:
-    float rounded(int ternary) {
-        ternary = mpfr_check_range(result, ternary, MPFR_RNDN);
-        mpfr_subnormalize(result, ternary, MPFR_RNDN);
-        return mpfr_get_flt(result, MPFR_RNDN);
-    }
-    mpfr_t a, b, result;
-};
 
 std::uint32_t stride(std::uint32_t usual) {
     const char* text = std::getenv("ZOVORE1_MATH_STRIDE");
@@ -370,7 +323,9 @@ TEST(PortableMath, SetErrnoAsCDoesAndAnswerADomainErrorWithAQuietNan) {
         errno = 0;
         const float result = c.function();
         EXPECT_EQ(errno, c.error) << c.call;
-        if (c.error == EDOM) EXPECT_TRUE(isQuietNan(result)) << c.call << " is a quiet NaN";
+        if (c.error == EDOM) {
+            EXPECT_TRUE(isQuietNan(result)) << c.call << " is a quiet NaN";
+        }
     }
 }
 
