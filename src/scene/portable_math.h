@@ -12,8 +12,9 @@
 // The program links them under the C library's names (libm_names.cpp), so that Bullet, its shared
 // build on Linux included, calls these instead of the C library's. sqrtf and fmodf need no
 // stand-in: IEEE 754 and C define their results exactly. They set errno as C does (EDOM where no
-// result exists; ERANGE for a pole, an overflow or an underflow to zero), but raise no
-// floating-point exception flags on purpose.
+// result exists, with the processor's quiet NaN; ERANGE for a pole, an overflow or an underflow to
+// zero), but not C's floating-point exception flags: theirs are whatever their arithmetic in
+// double raises on the way.
 #pragma once
 
 float portableSin(float x);
