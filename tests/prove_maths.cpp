@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
                     const std::lock_guard<std::mutex> hold(lock);
                     total.add(part);
                 }
+                // MPFR keeps constants it has worked out for each thread, until told.
+                mpfr_free_cache();
             });
         }
         for (std::thread& worker : workers) worker.join();
