@@ -10,8 +10,8 @@ shift
 before=$(cd "$data" && sha256sum -- *.ppm)
 failed=0
 for suite in "$@"; do
-    output=$(env -u ZOVORE1_WINDOWS_BUILD -u ZOVORE1_CROSS_BUILD ZOVORE1_UPDATE_REFERENCE=1 \
-        GALLIUM_DRIVER=softpipe timeout 60 "$suite" --gtest_filter='*SceneAtRest*' 2>&1)
+    output=$(env -u ZOVORE1_WINDOWS_BUILD -u ZOVORE1_CROSS_BUILD ZOVORE1_UPDATE_REFERENCE=1 timeout 60 \
+        "$suite" --gtest_filter='*SceneAtRest*' 2>&1)
     status=$?
     if [ "$status" -eq 0 ] || ! grep -q "only the machine's own build writes" <<<"$output"; then
         echo "FAIL: $(basename "$suite") did not refuse to write the references (status $status):"
