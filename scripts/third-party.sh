@@ -56,20 +56,24 @@ platformFlags() {
 }
 
 privateApt=()
-# A private apt that knows only the sources of $sourceCodename; the keyring checks them. Its lists
-# are fetched under the cache's lock: apt refuses a second run at once on the same lists.
+# A private apt that knows only the sources of $sourceCodename; the keyring checks them. Runs side
+# by side share its lists: one brings them up to date while it holds the lists' lock alone, and
+# every other use of them holds it shared, so none reads a source list or package list half
+# written. The source list is written beside the old one and renamed over it.
 privateAptReady() {
     [ ${#privateApt[@]} -eq 0 ] || return 0
     local private=$cacheRoot/sources/apt
-    mkdir -p "$private/lists/partial" "$private/cache/archives/partial" "$private/sources.list.d"
-    privateApt=(apt-get -qq -o "Dir::Etc::SourceList=$private/sources.list"
+    local options=(-qq -o "Dir::Etc::SourceList=$private/sources.list"
         -o "Dir::Etc::SourceParts=$private/sources.list.d" -o "Dir::State::Lists=$private/lists"
         -o "Dir::Cache=$private/cache" -o APT::Sandbox::User=root)
+    mkdir -p "$private/lists/partial" "$private/cache/archives/partial" "$private/sources.list.d"
     lockCache sources
     scripts/debian-sources deb-src "$sourceCodename" \
-        "[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" >"$private/sources.list"
-    "${privateApt[@]}" update
+        "[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" >"$private/sources.list.new"
+    mv "$private/sources.list.new" "$private/sources.list"
+    apt-get "${options[@]}" update
     unlockCache
+    privateApt=(flock --shared "$cacheRoot/locks/sources.lock" apt-get "${options[@]}")
 }
 
 # The version apt would fetch of a source package.

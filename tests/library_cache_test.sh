@@ -112,6 +112,71 @@ here=$(digest "$work/a")
 echo "# a change of the toolchain" >>"$work/b.*[|&/cmake/linux-cross.cmake"
 [ "$(digest "$work/b.*[|&")" != "$here" ] || fail "an edited toolchain file keeps the digest"
 
+# The private apt's lists, with a stand-in apt-get: its update lasts until a file appears, and
+# every other command fails if it runs while an update does, or finds no source list.
+mkdir -p "$work/bin"
+cat >"$work/bin/apt-get" <<'EOF'
+#!/usr/bin/env bash
+for word; do
+    case $word in
+        Dir::Etc::SourceList=*) sources=${word#*=} ;;
+        indextargets) echo "Debian bookworm http://archive.invalid/debian" && exit 0 ;;
+        update)
+            touch "$WORK/updating"
+            while [ ! -e "$WORK/updated" ]; do sleep 0.1; done
+            rm "$WORK/updating"
+            exit 0
+            ;;
+    esac
+done
+if [ -e "$WORK/updating" ]; then
+    echo "read the lists while they were brought up to date" >&2
+    exit 1
+fi
+grep -q "^deb-src " "$sources" || {
+    echo "found no source list" >&2
+    exit 1
+}
+echo "'fake_1.0.dsc' fake_1.0.dsc 1 SHA256:0"
+EOF
+chmod +x "$work/bin/apt-get"
+# A run that has its lists, then reads them when told to; another that brings them up to date.
+cat >"$work/reader" <<'EOF'
+set -euo pipefail
+cd "$PROJECT"
+. scripts/third-party.sh
+privateAptReady
+touch "$WORK/reader-ready"
+while [ ! -e "$WORK/read" ]; do sleep 0.1; done
+echo "version: $(sourceVersionOf fake)"
+EOF
+cat >"$work/updater" <<'EOF'
+set -euo pipefail
+cd "$PROJECT"
+. scripts/third-party.sh
+privateAptReady
+EOF
+standIn() {
+    PATH=$work/bin:$PATH PROJECT=$project WORK=$work setsid bash "$work/$1" >"$work/$1.log" 2>&1 &
+    runs+=($!)
+}
+touch "$work/updated"
+standIn reader
+reader=${runs[-1]}
+waitFor "$work/reader-ready" || fail "the reader never had its lists"
+rm "$work/updated"
+standIn updater
+updater=${runs[-1]}
+waitFor "$work/updating" || fail "the second run never began to bring the lists up to date"
+touch "$work/read"
+sleep 1
+touch "$work/updated"
+wait "$updater" || fail "the run that brought the lists up to date failed: $(cat "$work/updater.log")"
+if ! wait "$reader" || ! grep -qx "version: 1.0" "$work/reader.log"; then
+    fail "a run read the private apt's lists while another brought them up to date:"
+    cat "$work/reader.log"
+fi
+
 if [ "$failed" -eq 0 ]; then
     echo "passed"
 fi
