@@ -8,9 +8,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-// Mesa's GLX (since Mesa 25) keeps what it allocates to answer doubleBuffered's configuration
-// query until the process ends. That is the system library's own, so the leak checker of a
-// sanitized build passes over leaks allocated inside it, and only there.
+// Mesa's GLX keeps what it allocates to answer doubleBuffered's configuration query until the
+// process ends. That is the system library's own, so the leak checker of a sanitized build passes
+// over leaks allocated inside it, and only there. With Debian 12's Mesa the quick unwinder stops one
+// frame above the allocator, in a module it cannot name: only a full unwind of each allocation's
+// stack reaches libGLX_mesa.so.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZOVORE1_LEAK_CHECKED 1
@@ -19,6 +21,10 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(ZOVORE1_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libGLX_mesa.so\n";
+}
+
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
 }
 #endif
 
