@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "events/events.h"
-#include "scene/portable_math.h"
+#include "maths/portable_math.h"
 #include "scene/scene.h"
 #include "shell.h"
 

@@ -20,7 +20,7 @@
 #include "bin_world.h"
 #include "events/events.h"
 #include "scene/exact_state.h"
-#include "scene/portable_math.h"
+#include "maths/portable_math.h"
 #include "scene/scene.h"
 #include "shell.h"
 

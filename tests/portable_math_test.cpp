@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "binary32.h"
-#include "scene/portable_math.h"
+#include "maths/portable_math.h"
 
 namespace {
 

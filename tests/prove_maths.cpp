@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "binary32.h"
-#include "scene/portable_math.h"
+#include "maths/portable_math.h"
 
 namespace {
 

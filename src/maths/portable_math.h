@@ -15,6 +15,11 @@
 // result exists, with the processor's quiet NaN; ERANGE for a pole, an overflow or an underflow to
 // zero), but not C's floating-point exception flags: theirs are whatever their arithmetic in
 // double raises on the way.
+//
+// The layers beneath them, each a file of its own here: floats.h, the bits of floats and the
+// constants; kernels.h, the quick way, series in double; reduction.*, Payne and Hanek's reduction
+// of large angles; double_double.h, arithmetic with about 106 bits; accurate.*, the accurate way,
+// the same series in double-double; rounding.*, the checks that tell whether a rounding is sure.
 #pragma once
 
 float portableSin(float x);

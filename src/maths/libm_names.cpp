@@ -8,7 +8,7 @@
 // way (FE_INEXACT for the exact powf(2, 3); no FE_OVERFLOW for powf(10, 100)). Nothing seen reads
 // those. No maths header is included: its declarations of these names differ from platform to
 // platform.
-#include "scene/portable_math.h"
+#include "maths/portable_math.h"
 
 extern "C" {
 
