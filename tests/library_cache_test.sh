@@ -171,7 +171,8 @@ waitFor "$work/updating" || fail "the second run never began to bring the lists 
 touch "$work/read"
 sleep 1
 touch "$work/updated"
-wait "$updater" || fail "the run that brought the lists up to date failed: $(cat "$work/updater.log")"
+wait "$updater" ||
+    fail "the run that brought the lists up to date failed: $(cat "$work/updater.log")"
 if ! wait "$reader" || ! grep -qx "version: 1.0" "$work/reader.log"; then
     fail "a run read the private apt's lists while another brought them up to date:"
     cat "$work/reader.log"

@@ -3,7 +3,9 @@
 # one no longer ships, a silent install removes that version first and puts the program under
 # Program Files, with a Start menu entry and an entry among the installed apps; the installed
 # program opens its window and draws the scene at rest like the reference; a silent uninstall
-# leaves nothing of what either install made.
+# leaves nothing of what either install made. An earlier version whose uninstaller fails stops
+# the install, and is left as it was; over an earlier version installed outside Program Files,
+# where any user may have put another program in its uninstaller's place, nothing of it is run.
 #   windows_installer.sh VERSION WINE_WINDOW_TESTS, with ZOVORE1_WINDOWS_BUILD naming the Windows
 #   build folder and WINEPREFIX a prepared Wine prefix (scripts/test-windows)
 set -euo pipefail
@@ -68,6 +70,36 @@ wine "$older/setup.exe" /S || fail "the earlier version's silent install failed"
     fail "the earlier version is not installed"
 timeout 60 wineserver --wait || fail "the earlier install's Wine processes never ended"
 
+# Programs that take an earlier version's uninstaller's place: one that fails, and one that leaves
+# a mark that it ran.
+standIn() {
+    {
+        echo 'Unicode true'
+        echo 'Target amd64-unicode'
+        echo "OutFile \"$older/$1.exe\""
+        echo 'SilentInstall silent'
+        echo 'RequestExecutionLevel user'
+        echo 'Section'
+        echo "$2"
+        echo 'SectionEnd'
+    } >"$older/$1.nsi"
+    makensis -V1 "$older/$1.nsi" || fail "the stand-in $1 was not made"
+}
+standIn failing 'SetErrorLevel 3'
+standIn marking 'FileOpen $0 "C:\ran-the-old-uninstaller.txt" w
+FileClose $0'
+mark=$WINEPREFIX/drive_c/ran-the-old-uninstaller.txt
+
+# The earlier version's uninstaller fails: the install stops, and the earlier version stays.
+cp "$folder/uninstall.exe" "$older/uninstall.exe"
+cp "$older/failing.exe" "$folder/uninstall.exe"
+if wine "$installer" /S; then fail "the install went on over an uninstaller that failed"; fi
+timeout 60 wineserver --wait || fail "the stopped install's Wine processes never ended"
+[ -f "$folder/retired.txt" ] && [ -f "$folder/uninstall.exe" ] &&
+    [ "$(value DisplayVersion)" = 0.9.0 ] ||
+    fail "the stopped install did not leave the earlier version as it was"
+cp "$older/uninstall.exe" "$folder/uninstall.exe"
+
 wine "$installer" /S || fail "the silent install failed"
 [ ! -e "$folder/retired.txt" ] || fail "the earlier version's retired.txt is left behind"
 for file in zovore1.exe uninstall.exe LICENSE.txt README.txt licences/bullet.txt; do
@@ -97,4 +129,27 @@ eventually gone || fail "the program or its Start menu entry is still there"
 if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall key is still there"; fi
 after=$(files)
 [ "$before" = "$after" ] || fail "files left behind: $(diff <(echo "$before") <(echo "$after"))"
+
+# Over an earlier version in C:\ZovoRE1, whose uninstaller another program has replaced: the install
+# runs nothing of it, and replaces its files and the uninstaller where they are.
+elsewhere=$WINEPREFIX/drive_c/ZovoRE1
+wine "$older/setup.exe" /S '/D=C:\ZovoRE1' || fail "the earlier version's install elsewhere failed"
+timeout 60 wineserver --wait || fail "the earlier install's Wine processes never ended"
+[ -f "$elsewhere/retired.txt" ] || fail "the earlier version is not installed in C:\ZovoRE1"
+cp "$older/marking.exe" "$elsewhere/uninstall.exe"
+wine "$installer" /S || fail "the silent install over C:\ZovoRE1 failed"
+timeout 60 wineserver --wait || fail "the install's Wine processes never ended"
+[ ! -e "$mark" ] || fail "the install ran the program in the earlier version's uninstaller's place"
+[ "$(value DisplayVersion)" = "$version" ] && [ -f "$elsewhere/zovore1.exe" ] &&
+    ! cmp -s "$elsewhere/uninstall.exe" "$older/marking.exe" ||
+    fail "the install over C:\ZovoRE1 did not put this version there"
+wine "$elsewhere/uninstall.exe" /S || fail "the silent uninstall from C:\ZovoRE1 failed"
+gone() { [ ! -e "$elsewhere/zovore1.exe" ] && [ ! -e "$entry" ]; }
+eventually gone || fail "the program in C:\ZovoRE1 or its Start menu entry is still there"
+# The file only the earlier version shipped stays: nothing of that version could be trusted to
+# name it.
+[ -f "$elsewhere/retired.txt" ] || fail "retired.txt went, and only the earlier version knew it"
+rm "$elsewhere/retired.txt"
+rmdir "$elsewhere"
+[ "$before" = "$(files)" ] || fail "files left behind: $(diff <(echo "$before") <(files))"
 echo "installer ok"

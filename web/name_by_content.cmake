@@ -45,17 +45,24 @@ name_by_content(ICON_MASKABLE icon-maskable-512 png FILE ${ICONS}/web-maskable-5
 file(READ ${SOURCE}/manifest.webmanifest manifest)
 string(CONFIGURE "${manifest}" manifest @ONLY)
 name_by_content(MANIFEST manifest webmanifest "${manifest}")
+name_by_content(STYLE page css FILE ${SOURCE}/page.css)
 script_without_comments(page ${SOURCE}/page.js)
 name_by_content(PAGE page js "${page}")
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
 
 # The service worker keeps the page and every file it loads; the page and the names of the others
-# make its version, so any change to the site is a new worker, which knows its page's digest. The icons for home screens are left
-# out: the browser alone asks for them, when it installs the app, and keeps them itself.
+# make its version, so any change to the site is a new worker. It keeps a page only if every file
+# the page names is one of this build's (BUILT). The icons for home screens are not kept: the
+# browser alone asks for them, when it installs the app, and keeps them itself.
+function(quoted variable)
+    list(TRANSFORM ARGN PREPEND "'")
+    list(TRANSFORM ARGN APPEND "'")
+    list(JOIN ARGN ", " list)
+    set(${variable} "${list}" PARENT_SCOPE)
+endfunction()
+quoted(BUILT ${named})
 list(REMOVE_ITEM named ${ICON_192} ${ICON_MASKABLE})
-list(TRANSFORM named PREPEND "'")
-list(TRANSFORM named APPEND "'")
-list(JOIN named ", " FILES)
+quoted(FILES ${named})
 set(FILES "'./', ${FILES}")
 file(SHA256 ${SITE}/index.html PAGE_DIGEST)
 string(SHA256 VERSION "${PAGE_DIGEST} ${FILES}")

@@ -140,6 +140,11 @@
         postRun: () => {
             running = true;
             fitCanvas();
+            // A worker that will not keep this page says why.
+            navigator.serviceWorker?.addEventListener('message', (event) => {
+                if (typeof event.data?.zovore1 === 'string') console.warn(event.data.zovore1);
+            });
+            navigator.serviceWorker?.startMessages();
             navigator.serviceWorker?.register('sw.js').catch(
                 (error) => console.warn('The demo will need the network next time: ' + error));
         },

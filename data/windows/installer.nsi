@@ -1,8 +1,9 @@
 ; The Windows installer, built by scripts/windows with Debian's makensis. It installs the program
 ; with its licences and read-me under Program Files, adds a Start menu entry and an entry among
 ; the installed apps, and its uninstaller takes away every file, entry and key it made. Over an
-; earlier version, it first runs that version's own uninstaller, so that no file the earlier one
-; shipped and this one does not stays behind. With /S both run silently. scripts/windows defines:
+; earlier version in Program Files, it first runs that version's own uninstaller, so that no file
+; the earlier one shipped and this one does not stays behind; over one elsewhere, it runs nothing
+; of it (see removeEarlierVersion). With /S both run silently. scripts/windows defines:
 ;   VERSION    the program's version
 ;   STAGE      the folder whose files are installed (the zip's)
 ;   FILES      a file of File lines that installs them, and UNFILES one that deletes them
@@ -50,16 +51,45 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${APP} installer"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "MIT licence"
 
+; An earlier version, installed in the folder $0, goes first. This runs as administrator: it runs
+; the earlier version's own uninstaller only from Program Files, whose folders only administrators
+; may write. There it runs in place (_?=), so that it is done before this goes on, and as it cannot
+; delete itself there, that is done here once it has succeeded; if it fails, the install stops
+; and the earlier version stays as it was. Elsewhere (a folder such as C:\ZovoRE1, which any user
+; may be able to write, and so to put another program in the uninstaller's place) nothing of the
+; earlier version is run: its files that this version ships too are deleted by this installer's
+; own list, with its uninstaller.
+Function removeEarlierVersion
+    StrCpy $1 "$PROGRAMFILES64\"
+    StrLen $2 $1
+    StrCpy $2 $0 $2
+    ${If} $2 == $1
+        ${IfNot} ${FileExists} "$0\uninstall.exe"
+            Return
+        ${EndIf}
+        ClearErrors
+        ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+        ${If} ${Errors}
+        ${OrIf} $1 != 0
+            MessageBox MB_ICONSTOP "The installed version of ${APP} could not be uninstalled (its uninstaller in $0 ended with $1). Uninstall it from the installed apps, then run this installer again." /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${Else}
+        StrCpy $1 $INSTDIR
+        StrCpy $INSTDIR $0
+        !include "${UNFILES}"
+        StrCpy $INSTDIR $1
+    ${EndIf}
+    Delete "$0\uninstall.exe"
+    RMDir "$0"
+FunctionEnd
+
 Section
     SetShellVarContext all
-    ; An earlier version goes first, by its own uninstaller, run in place (_?=) so that it is done
-    ; before this goes on; it cannot delete itself there, so that is done here.
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""
-    ${AndIf} ${FileExists} "$0\uninstall.exe"
-        ExecWait '"$0\uninstall.exe" /S _?=$0'
-        Delete "$0\uninstall.exe"
-        RMDir "$0"
+        Call removeEarlierVersion
     ${EndIf}
     !include "${FILES}"
     WriteUninstaller "$INSTDIR\uninstall.exe"

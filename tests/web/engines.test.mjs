@@ -6,7 +6,7 @@ import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {engines, startDisplay} from './engines.mjs';
+import {allEngines, engines, startDisplay} from './engines.mjs';
 import * as h from './harness.mjs';
 
 const site = join(process.env.ZOVORE1_WEB_BUILD ?? '', 'site');
@@ -24,7 +24,7 @@ after(async () => {
 });
 
 async function withEngine(t, name, options, run) {
-    const page = await engines[name]({display: display.display, url: server.url, ...options});
+    const page = await allEngines[name]({display: display.display, url: server.url, ...options});
     t.after(() => page.close());
     await run(page);
 }
@@ -149,19 +149,59 @@ for (const name of Object.keys(engines)) {
             assert.deepEqual(await page.evaluate('pageErrors'), []);
         });
     });
+}
 
-    // One visit, then the server goes: the page and the demo come from what the service
-    // worker kept, which is every file of the site, read from the page; not the browser's own
-    // cache, which holds the files named by their content too.
-    test(`${name}: after one visit the worker keeps the whole site, and the demo runs with no ` +
-         'server', limit, async (t) => {
+// Every engine, Chromium too: what a host does to the page must never strand its reader.
+for (const name of Object.keys(allEngines)) {
+    // One visit, then the host fails: the page and the demo come from what the service worker
+    // kept, which is every file of the site, read from the page; not the browser's own cache,
+    // which holds the files named by their content too. The host answers with an error, or sends
+    // the page to another site, as a captive portal does; last, it is gone.
+    test(`${name}: after one visit the demo opens from what the worker kept whenever the host ` +
+         'gives no page of the site, and with no host', limit, async (t) => {
         const own = await h.serve(site, {collectErrors: true});
+        t.after(() => own.close());
+        const portal = await h.servePortal();
+        t.after(() => portal.close());
+        await withEngine(t, name, {url: own.url}, async (page) => {
+            await firstFrame(page);
+            assert.ok(await h.eventually(
+                          () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
+                      'no service worker took the page');
+            const kept = await page.evaluate(h.keptByTheWorker);
+            assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
+            const failures = [[503], [404], [302, {Location: portal.url}], [null]];
+            for (const [status, headers] of failures) {
+                const how = status === null ? 'with the host gone'
+                                            : `when the host answers ${status}`;
+                if (status === null) await own.close();
+                else own.answerThePageWith(status, headers);
+                await page.goto(own.url);
+                assert.ok(await h.eventually(() => page.evaluate('!!window.zovore1'), 60000),
+                          `no demo ${how}: ${await page.evaluate('document.title')}`);
+                const from = await ticks(page);
+                assert.ok(await h.eventually(async () => (await ticks(page)) > from + 10, 60000),
+                          `the demo does not run ${how}`);
+                assert.deepEqual(await page.evaluate('pageErrors'), []);
+            }
+        });
+    });
+
+    // A host that adds markup to every page it serves, here an inline script before </body>: the
+    // page's content security policy keeps the script from running, and the worker keeps the site
+    // all the same, since the page still names this build's files and no others.
+    test(`${name}: a script a host adds to the page does not run, and the worker keeps the site ` +
+         'all the same', limit, async (t) => {
+        const added = '<script>window.addedByTheHost = true;</script>';
+        const own = await h.serve(site, {collectErrors: true, addToPage: added});
         t.after(() => own.close());
         await withEngine(t, name, {url: own.url}, async (page) => {
             await firstFrame(page);
             assert.ok(await h.eventually(
                           () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
                       'no service worker took the page');
+            assert.equal(await page.evaluate('window.addedByTheHost ?? false'), false,
+                         'the inline script ran');
             const kept = await page.evaluate(h.keptByTheWorker);
             assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
             await own.close();

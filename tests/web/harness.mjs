@@ -11,6 +11,7 @@ import {chromium} from 'playwright-core';
 
 const types = {
     '.html': 'text/html; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
     '.js': 'text/javascript; charset=utf-8',
     '.wasm': 'application/wasm',
     '.svg': 'image/svg+xml',
@@ -23,18 +24,24 @@ const errorCollector = `
     addEventListener('error', (event) => pageErrors.push(String(event.message)));
     addEventListener('unhandledrejection', (event) => pageErrors.push(String(event.reason)));`;
 
-// The page with scripts of the tests' ahead of its own.
+const sha256 = (content) => createHash('sha256').update(content).digest('hex');
+
+// The page with scripts of the tests' ahead of its own, each let run by its hash in the page's
+// content security policy, which lets nothing else inline run.
 function withScripts(page, scripts) {
     const tags = scripts.map((script) => `<script>${script}</script>`).join('');
-    return page.toString('utf8').replace('<head>', `<head>${tags}`);
+    const hashes = scripts.map(
+        (script) => ` 'sha256-${createHash('sha256').update(script).digest('base64')}'`);
+    const text = page.toString('utf8');
+    const policy = "script-src 'self'";
+    if (scripts.length > 0 && !text.includes(policy)) throw new Error('the page has no policy');
+    return text.replace(policy, policy + hashes.join('')).replace('<head>', `<head>${tags}`);
 }
-
-const sha256 = (content) => createHash('sha256').update(content).digest('hex');
 
 // Turns the built site in folder into the next build, as a new build deployed over it would: a
 // page script of new content (it sets window.pageVersion to version), the page that loads it, and
-// a service worker with the new page's digest, list and version. The files of the build before
-// stay, as a host that keeps old files keeps them.
+// a service worker with the new lists and version. The files of the build before stay, as a host
+// that keeps old files keeps them.
 export function deployNextBuild(folder, version) {
     const files = readdirSync(folder);
     const oldScript = files.find((file) => /^page\.[0-9a-f]{16}\.js$/.test(file));
@@ -45,9 +52,7 @@ export function deployNextBuild(folder, version) {
     const page = readFileSync(join(folder, 'index.html'), 'utf8').replace(oldScript, newScript);
     writeFileSync(join(folder, 'index.html'), page);
     const worker = readFileSync(join(folder, 'sw.js'), 'utf8')
-                       .replace(`'${oldScript}'`, `'${newScript}'`)
-                       .replace(/const pageDigest = '[0-9a-f]*';/,
-                                `const pageDigest = '${sha256(page)}';`)
+                       .replaceAll(`'${oldScript}'`, `'${newScript}'`)
                        .replace(/const version = 'zovore1 [0-9a-f]*/,
                                 `const version = 'zovore1 ${sha256(page).slice(0, 16)}`);
     writeFileSync(join(folder, 'sw.js'), worker);
@@ -81,14 +86,22 @@ export const keptByTheWorker = `(async () => {
 
 // Serves the files of folder, and nothing outside it, on a free port of 127.0.0.1, as scripts/web
 // serve does: the page and its service worker to be asked for again every time, the files named
-// by their content to be kept. Resolves to {url, close}. With collectErrors, index.html is served
-// with a script of the tests' ahead of the page's own that keeps every uncaught error and
-// rejection in window.pageErrors: for a driver that does not pass them on; its service worker then
-// knows that page's digest, as a build with that script would. Asked for as
-// ?virtual-clock=GRAIN, it comes with virtualClock(GRAIN) ahead of the page's own too: for a
-// driver that cannot give the page a script before it loads.
-export function serve(folder, {collectErrors = false} = {}) {
+// by their content to be kept. Resolves to {url, close, answerThePageWith}. With collectErrors,
+// index.html is served with a script of the tests' ahead of the page's own that keeps every
+// uncaught error and rejection in window.pageErrors: for a driver that does not pass them on.
+// Asked for as ?virtual-clock=GRAIN, it comes with virtualClock(GRAIN) ahead of the page's own
+// too: for a driver that cannot give the page a script before it loads. Each is let run by its
+// hash. With addToPage, the page is served as a host that adds markup to it would: that text goes
+// before </body>. answerThePageWith(status, headers) makes the page's addresses answer so from
+// then on, as a failing host or a captive portal would; with no status, they serve the page again.
+export function serve(folder, {collectErrors = false, addToPage = ''} = {}) {
+    let pageAnswer = null;
     const server = createServer((request, response) => {
+        const pathname = new URL(request.url, 'http://x').pathname;
+        if (pageAnswer && (pathname === '/' || pathname === '/index.html')) {
+            response.writeHead(pageAnswer.status, pageAnswer.headers).end(`${pageAnswer.status}`);
+            return;
+        }
         let body, file;
         try {
             const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -102,11 +115,8 @@ export function serve(folder, {collectErrors = false} = {}) {
         if (file.endsWith('/index.html')) {
             const grain = new URL(request.url, 'http://x').searchParams.get('virtual-clock');
             const clock = grain === null ? [] : [`(${virtualClock})(${Number(grain)});`];
-            body = withScripts(body, [...(collectErrors ? [errorCollector] : []), ...clock]);
-        } else if (collectErrors && file.endsWith('/sw.js')) {
-            const page = withScripts(readFileSync(join(folder, 'index.html')), [errorCollector]);
-            body = body.toString('utf8').replace(/const pageDigest = '[0-9a-f]*';/,
-                                                 `const pageDigest = '${sha256(page)}';`);
+            body = withScripts(body, [...(collectErrors ? [errorCollector] : []), ...clock])
+                       .replace('</body>', `${addToPage}</body>`);
         }
         const fixed = file.endsWith('/index.html') || file.endsWith('/sw.js');
         response.writeHead(200, {
@@ -121,12 +131,34 @@ export function serve(folder, {collectErrors = false} = {}) {
             const {port} = server.address();
             resolve({
                 url: `http://127.0.0.1:${port}/`,
+                answerThePageWith: (status, headers = {}) => {
+                    pageAnswer = status === undefined ? null : {status, headers};
+                },
                 close: () => new Promise((done) => {
                     server.closeAllConnections();
                     server.close(done);
                 }),
             });
         });
+    });
+}
+
+// A captive portal's server, on a port of its own, so another origin: it answers every request
+// with a page of its own. Resolves to {url, close}.
+export function servePortal() {
+    const server = createServer((request, response) => {
+        response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'})
+            .end('<!doctype html><title>Sign in to this network</title>');
+    });
+    return new Promise((resolve, reject) => {
+        server.on('error', reject);
+        server.listen(0, '127.0.0.1', () => resolve({
+            url: `http://127.0.0.1:${server.address().port}/`,
+            close: () => new Promise((done) => {
+                server.closeAllConnections();
+                server.close(done);
+            }),
+        }));
     });
 }
 

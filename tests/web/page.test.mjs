@@ -600,8 +600,8 @@ test('after one visit the demo runs with no server; a new build deployed takes o
 });
 
 // A host that switches builds between the worker and the page: the worker of the next build finds
-// the page of the one before, and refuses to install; nothing of it is kept. The states its
-// worker goes through are kept from the page's registering it.
+// the page of the one before, and refuses to install; nothing of it is kept, and the page's
+// console says why. The states its worker goes through are kept from the page's registering it.
 function keepWorkerStates() {
     window.workerStates = [];
     const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
@@ -628,6 +628,10 @@ test("a new build's worker given the page of another build does not install", li
     const context = await browser.newContext();
     await context.addInitScript(keepWorkerStates);
     const tab = await context.newPage();
+    const warnings = [];
+    tab.on('console', (message) => {
+        if (message.type() === 'warning') warnings.push(message.text());
+    });
     await tab.goto(own.url);
     assert.ok(await demoRuns(tab), 'the demo does not run');
     const ended = () => tab.evaluate(() => ['redundant', 'activated'].find(
@@ -635,6 +639,10 @@ test("a new build's worker given the page of another build does not install", li
     assert.ok(await h.eventually(ended, 30000), 'the worker neither installed nor gave up');
     assert.deepEqual(await tab.evaluate(() => workerStates), ['redundant'], 'it installed');
     assert.deepEqual(await tab.evaluate(h.keptByTheWorker), {});
+    const said = 'This version of the demo was not kept for use offline: the page is of another ' +
+                 'build: it names page.';
+    assert.ok(await h.eventually(() => warnings.some((text) => text.startsWith(said)), 10000),
+              `the console did not say why: ${JSON.stringify(warnings)}`);
 });
 
 // A window dragged to a screen of another ratio: its size in CSS pixels stays, so only the watch
