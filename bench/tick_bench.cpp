@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "maths/portable_math.h"
 #include "scene/scene.h"
 #include "shell.h"
+#include "workloads.h"
 
 namespace {
 
@@ -120,6 +122,20 @@ void BM_Cosine(benchmark::State& state) {
     measureMaths(state, portableCos, "cosf");
 }
 
+// One of Bullet's classic workloads (workloads.h), built and run through all its ticks; the time
+// given is a tick's.
+void BM_Workload(benchmark::State& state, const std::string& name) {
+    int ticks = 0;
+    for (auto _ : state) ticks = tickWorkload(name);
+    state.counters["per tick"] =
+        benchmark::Counter(static_cast<double>(ticks) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(BM_Workload, pyramid, std::string("pyramid"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Workload, ragdolls, std::string("ragdolls"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Workload, mesh, std::string("mesh"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Workload, machines, std::string("machines"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sine)->Arg(0)->Arg(1);
 BENCHMARK(BM_Cosine)->Arg(0)->Arg(1);
 BENCHMARK(BM_StepSimulation)->Arg(60)->Arg(200)->Arg(300)->UseManualTime();

@@ -7,6 +7,8 @@
 //                                     digest of every body's exact state so far (default 300)
 //   zovore1_timeline --math           a digest of each maths function Bullet calls over a million
 //                                     arguments of every size, special values included
+//   zovore1_timeline --workload NAME  one of Bullet's classic workloads (workloads.h): each tick's
+//                                     digest of the world's whole state
 // The exact states and digests are what every platform's build must reproduce bit for bit.
 #include <cerrno>
 #include <cinttypes>
@@ -19,10 +21,11 @@
 
 #include "bin_world.h"
 #include "events/events.h"
-#include "scene/exact_state.h"
 #include "maths/portable_math.h"
+#include "scene/exact_state.h"
 #include "scene/scene.h"
 #include "shell.h"
+#include "workloads.h"
 
 namespace {
 
@@ -178,6 +181,14 @@ void runMath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--workload") == 0) {
+        if (argc == 3 && runWorkload(argv[2])) return 0;
+        std::string names;
+        for (const std::string& name : workloadNames())
+            names += (names.empty() ? "" : " | ") + name;
+        std::fprintf(stderr, "usage: %s --workload %s\n", argv[0], names.c_str());
+        return 2;
+    }
     const char* mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     const bool exact = std::strcmp(mode, "--exact") == 0;
     const bool pile = std::strcmp(mode, "--pile") == 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One build's physics against the committed exact states, byte for byte: the demo's 3,000 ticks
 # (the events and some ticks' states in clear, and the SHA-256 of the whole output), the pile's
-# digests and the maths functions' digests. The build's timeline program is run by the command
+# digests, the maths functions' digests, and Bullet's classic workloads' digests (every 30th
+# tick's in clear, and the SHA-256 of every tick's). The build's timeline program is run by the command
 # given, so that every platform's build is held to the same files.
 #   same_physics.sh COMMAND ...   e.g. build/zovore1_timeline, or wine, node or qemu-aarch64 and
 #                                 the build's timeline program
@@ -41,14 +42,21 @@ timeline "$@" --exact 3000 >"$work/exact" || exit 1
 } >"$work/exact-timeline.txt"
 timeline "$@" --pile 300 >"$work/pile-digests.txt" || exit 1
 timeline "$@" --math >"$work/math-digests.txt" || exit 1
+for workload in pyramid ragdolls mesh machines; do
+    timeline "$@" --workload "$workload" >"$work/$workload" || exit 1
+    awk '!/^ *[0-9]+  / || $1 % 30 == 0 { print }' "$work/$workload"
+    lines=$(wc -l <"$work/$workload")
+    echo "sha256 $(sha256sum <"$work/$workload" | cut -d' ' -f1) of all $lines lines"
+done >"$work/workload-digests.txt"
 
 if [ "$update" = 1 ]; then
-    cp "$work"/exact-timeline.txt "$work"/pile-digests.txt "$work"/math-digests.txt "$data/"
+    cp "$work"/exact-timeline.txt "$work"/pile-digests.txt "$work"/math-digests.txt \
+        "$work"/workload-digests.txt "$data/"
     echo "skipped: wrote the exact states to $data from $1; compare them with git diff"
     exit 77
 fi
 failed=0
-for file in exact-timeline.txt pile-digests.txt math-digests.txt; do
+for file in exact-timeline.txt pile-digests.txt math-digests.txt workload-digests.txt; do
     if ! diff -u "$data/$file" "$work/$file" >"$work/diff"; then
         echo "FAIL: $file differs from the committed one:"
         head -30 "$work/diff"
@@ -57,4 +65,6 @@ for file in exact-timeline.txt pile-digests.txt math-digests.txt; do
 done
 [ "$failed" -eq 0 ] || exit 1
 grep -c '^[0-9][0-9]* ' "$work/exact" | xargs printf 'identical: the states of %s ticks, '
-echo "the pile's $(grep -c '^ *[0-9]' "$work/pile-digests.txt") digests and the maths functions' digests"
+ticks=$(cat "$work"/pyramid "$work"/ragdolls "$work"/mesh "$work"/machines | grep -c '^ *[0-9]*  ')
+echo "the pile's $(grep -c '^ *[0-9]' "$work/pile-digests.txt") digests, the maths functions'" \
+    "digests and the workloads' $ticks"
