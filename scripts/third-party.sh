@@ -173,8 +173,21 @@ thirdParty() {
 # same code, since every source is still compiled with the same flags, none contracts a * b + c,
 # and each operation rounds to float.
 buildBulletWith() {
-    local prefix=$1 source=$2
+    local prefix=$1 source=$2 compound
     shift 2
+    # A compound shape keeps each child's index in its tree's leaf as a pointer, and Bullet reads it
+    # back as the int that shares the pointer's first bytes: on a big-endian 64-bit processor
+    # (s390x) those hold its upper half, 0, and every child collides as if it were the first. The
+    # index is stored as the int it is read as, which leaves the leaf's bytes as they were on every
+    # other processor.
+    compound=$source/src/BulletCollision/CollisionShapes/btCompoundShape.cpp
+    local was='insert(bounds, reinterpret_cast<void\*>(\(index2\?\)));'
+    local is='insert(bounds, 0); child.m_node->dataAsInt = static_cast<int>(\1);'
+    sed -i "s/$was/$is/" "$compound"
+    [ "$(grep -c 'dataAsInt = static_cast<int>(index' "$compound")" -eq 2 ] || {
+        echo "buildBulletWith: $compound is not the one the mend for big-endian processors is for" >&2
+        return 1
+    }
     # Debian's change to Bullet's CMake trips over FindOpenGL when cross-building; no GL is needed.
     quietly "$@" -S "$source" -B "$source/../build" -DBUILD_SHARED_LIBS=OFF \
         -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON \
