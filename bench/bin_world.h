@@ -67,15 +67,9 @@ private:
     }
 
     void add(btCollisionShape* shape, const btVector3& position, float mass) {
-        btVector3 inertia(0, 0, 0);
-        if (mass != 0) shape->calculateLocalInertia(mass, inertia);
         btTransform pose = btTransform::getIdentity();
         pose.setOrigin(position);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = pose;
-        auto* body = new btRigidBody(info);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        physics.world.addRigidBody(body);
+        physics.addBody(shape, mass, pose);
     }
 
     PhysicsWorld physics;

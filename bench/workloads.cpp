@@ -89,14 +89,7 @@ protected:
     }
 
     btRigidBody* addBody(btCollisionShape* shape, float mass, const btTransform& pose) {
-        btVector3 inertia(0, 0, 0);
-        if (mass != 0) shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = pose;
-        auto* body = new btRigidBody(info);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        physics.world.addRigidBody(body);
-        return body;
+        return physics.addBody(shape, mass, pose);
     }
 
     btRigidBody* addBody(btCollisionShape* shape, float mass, const btVector3& position) {

@@ -7,20 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "maths/floats.h"
+
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 using MpfrFunction2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
-inline std::uint32_t bitsOf(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-inline float floatFrom(std::uint32_t bits) {
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
+using maths::bitsOf;
+using maths::floatFrom;
 
 // MPFR set up as binary32: 24 bits, its exponent range and subnormals. The exponent range is
 // MPFR's, for the thread that makes one.

@@ -19,7 +19,10 @@ static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round to t
 
 using namespace maths;
 
-float portableSin(float x) {
+namespace {
+
+// The sine (offset 0), which is odd, or the cosine (offset 1), which is even.
+float sineOrCosine(float x, int offset) {
     if (isNan(x)) return x + x;
     if (isInfinite(x)) {
         errno = EDOM;
@@ -27,21 +30,19 @@ float portableSin(float x) {
     }
     const float absolute = std::fabs(x);
     const float result = correctlyRounded(
-        sinOfAbsolute(absolute, 0), quickError, [&] { return accurateSinOfAbsolute(absolute, 0); },
-        accurateError, neverHalfway);
-    return isNegative(x) ? -result : result;
+        sinOfAbsolute(absolute, offset), quickError,
+        [&] { return accurateSinOfAbsolute(absolute, offset); }, accurateError, neverHalfway);
+    return offset == 0 && isNegative(x) ? -result : result;
+}
+
+}  // namespace
+
+float portableSin(float x) {
+    return sineOrCosine(x, 0);
 }
 
 float portableCos(float x) {
-    if (isNan(x)) return x + x;
-    if (isInfinite(x)) {
-        errno = EDOM;
-        return quietNan;
-    }
-    const float absolute = std::fabs(x);
-    return correctlyRounded(
-        sinOfAbsolute(absolute, 1), quickError, [&] { return accurateSinOfAbsolute(absolute, 1); },
-        accurateError, neverHalfway);
+    return sineOrCosine(x, 1);
 }
 
 float portableAsin(float x) {
