@@ -21,8 +21,14 @@ fail() {
     exit 1
 }
 older=$(mktemp -d)
-# However the test ends, no Wine process outlives it.
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$older"' EXIT
+# However the test ends, no Wine process outlives it, and its server has ended before the next
+# test's starts.
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    timeout 60 wineserver --wait 2>/dev/null || true
+    rm -rf "$older"
+}
+trap cleanup EXIT
 
 installer=$build/zovore1-$version-win64-setup.exe
 folder=$WINEPREFIX/drive_c/Program\ Files/ZovoRE1

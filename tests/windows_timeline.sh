@@ -9,6 +9,9 @@ if [ -z "$build" ] || [ -z "${WINEPREFIX:-}" ]; then
     echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)"
     exit 77
 fi
-# Wine's server and helpers outlive the program unless told.
+# One Wine server for every run of the timeline, kept until the end: a server left to end on its
+# own, between two runs, can drop the next run's connection as it goes ("recvmsg: Connection reset
+# by peer"). Wine's server and helpers outlive the program unless told.
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver --persistent
 "$(dirname "$0")/same_physics.sh" env WINEDEBUG=-all wine "$build/zovore1_timeline.exe"
