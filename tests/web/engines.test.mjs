@@ -151,6 +151,27 @@ for (const name of Object.keys(engines)) {
     });
 }
 
+// One visit: the page draws, its service worker takes it, and the worker's cache, read from the
+// page, holds every file of the site.
+async function visitKeepsTheSite(page) {
+    await firstFrame(page);
+    assert.ok(await h.eventually(() => page.evaluate('!!navigator.serviceWorker?.controller'),
+                                 30000), 'no service worker took the page');
+    const kept = await page.evaluate(h.keptByTheWorker);
+    assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
+}
+
+// The page loaded again from url shows the demo running, with no page error; how says when.
+async function demoRunsAgain(page, url, how) {
+    await page.goto(url);
+    assert.ok(await h.eventually(() => page.evaluate('!!window.zovore1'), 60000),
+              `no demo ${how}: ${await page.evaluate('document.title')}`);
+    const from = await ticks(page);
+    assert.ok(await h.eventually(async () => (await ticks(page)) > from + 10, 60000),
+              `the demo does not run ${how}`);
+    assert.deepEqual(await page.evaluate('pageErrors'), []);
+}
+
 // Every engine, Chromium too: what a host does to the page must never strand its reader.
 for (const name of Object.keys(allEngines)) {
     // One visit, then the host fails: the page and the demo come from what the service worker
@@ -164,25 +185,14 @@ for (const name of Object.keys(allEngines)) {
         const portal = await h.servePortal();
         t.after(() => portal.close());
         await withEngine(t, name, {url: own.url}, async (page) => {
-            await firstFrame(page);
-            assert.ok(await h.eventually(
-                          () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
-                      'no service worker took the page');
-            const kept = await page.evaluate(h.keptByTheWorker);
-            assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
+            await visitKeepsTheSite(page);
             const failures = [[503], [404], [302, {Location: portal.url}], [null]];
             for (const [status, headers] of failures) {
-                const how = status === null ? 'with the host gone'
-                                            : `when the host answers ${status}`;
                 if (status === null) await own.close();
                 else own.answerThePageWith(status, headers);
-                await page.goto(own.url);
-                assert.ok(await h.eventually(() => page.evaluate('!!window.zovore1'), 60000),
-                          `no demo ${how}: ${await page.evaluate('document.title')}`);
-                const from = await ticks(page);
-                assert.ok(await h.eventually(async () => (await ticks(page)) > from + 10, 60000),
-                          `the demo does not run ${how}`);
-                assert.deepEqual(await page.evaluate('pageErrors'), []);
+                const how = status === null ? 'with the host gone'
+                                            : `when the host answers ${status}`;
+                await demoRunsAgain(page, own.url, how);
             }
         });
     });
@@ -196,20 +206,11 @@ for (const name of Object.keys(allEngines)) {
         const own = await h.serve(site, {collectErrors: true, addToPage: added});
         t.after(() => own.close());
         await withEngine(t, name, {url: own.url}, async (page) => {
-            await firstFrame(page);
-            assert.ok(await h.eventually(
-                          () => page.evaluate('!!navigator.serviceWorker?.controller'), 30000),
-                      'no service worker took the page');
+            await visitKeepsTheSite(page);
             assert.equal(await page.evaluate('window.addedByTheHost ?? false'), false,
                          'the inline script ran');
-            const kept = await page.evaluate(h.keptByTheWorker);
-            assert.deepEqual(Object.values(kept), [h.pathsOfAVisit(site)]);
             await own.close();
-            await page.goto(own.url);
-            const from = await ticks(page);
-            assert.ok(await h.eventually(async () => (await ticks(page)) > from + 10, 60000),
-                      'the demo does not run with the server gone');
-            assert.deepEqual(await page.evaluate('pageErrors'), []);
+            await demoRunsAgain(page, own.url, 'with the server gone');
         });
     });
 }
