@@ -15,6 +15,8 @@
 #                                     The sourcing script names its compiler's version in
 #                                     compilerVersion. A build that records the paths of its
 #                                     sources sets fixedBuildFolder: it is built there.
+#   bulletUnitTests                   fetches Bullet's own unit tests (below) and sets
+#                                     bulletTests to their folder.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
 #                                     it fails.
 #
@@ -164,6 +166,35 @@ thirdParty() {
         cachedLibrary "$platform" "$package" "$version"
         prefixes+=("$prefix")
     done
+}
+
+# Bullet's own unit tests that need no window and no more of Bullet than the program links: its
+# collision tests and its character controller's, from the same verified source package, kept once
+# per version in the cache. Sets bulletTests to their folder, laid out as Bullet's test/ is.
+bulletUnitTests() {
+    local version work source
+    privateAptReady
+    version=$(sourceVersionOf bullet)
+    [ -n "$version" ] || {
+        echo "no source package bullet in $sourceCodename" >&2
+        return 1
+    }
+    bulletTests=$cacheRoot/sources/bullet-$version-tests
+    lockCache bullet-tests
+    if [ -e "$bulletTests/.made" ]; then
+        cacheNote sources/bullet-tests filled
+    else
+        work=$(mktemp -d "$scratch/tests.XXXXXX")
+        source=$(unpackSource "$work" bullet "$version")
+        rm -rf "$bulletTests"
+        mkdir -p "$bulletTests"
+        cp -r "$source/test/collision" "$source/test/BulletDynamics" "$source/LICENSE.txt" \
+            "$bulletTests/"
+        touch "$bulletTests/.made"
+        rm -rf "$work"
+        cacheNote sources/bullet-tests made
+    fi
+    unlockCache
 }
 
 # Bullet's collision, dynamics and linear-math libraries, single precision, static, configured by

@@ -5,7 +5,9 @@
 # - a run that finds another building the same platform waits for it, then takes what it built;
 # - the recipe's digest holds what the toolchain file says, not where the clone is: an edited
 #   toolchain file is a new build, a clone at any path (even one that means something to sed)
-#   shares the libraries.
+#   shares the libraries;
+# - the private apt's lists are never read while another run brings them up to date;
+# - Bullet's own unit tests are fetched once, and what a killed run left of them is made again.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -177,6 +179,38 @@ if ! wait "$reader" || ! grep -qx "version: 1.0" "$work/reader.log"; then
     fail "a run read the private apt's lists while another brought them up to date:"
     cat "$work/reader.log"
 fi
+
+# Bullet's own unit tests, from a stand-in source package: what a run killed while copying them
+# left is made again, and a run that finds them made fetches nothing.
+cat >"$work/tests" <<'EOF'
+set -euo pipefail
+cd "$PROJECT"
+. scripts/third-party.sh
+privateAptReady() { :; }
+sourceVersionOf() { echo 1.0; }
+unpackSource() {
+    mkdir -p "$1/$2/src/test/collision" "$1/$2/src/test/BulletDynamics"
+    echo "fetched by $$" >"$1/$2/src/test/collision/main.cpp"
+    touch "$1/$2/src/test/BulletDynamics/test.cpp" "$1/$2/src/LICENSE.txt"
+    echo "$1/$2/src"
+}
+bulletUnitTests
+EOF
+testsOf() {
+    PROJECT=$project WORK=$work bash "$work/tests" >"$work/$1.log" 2>&1 ||
+        fail "fetching Bullet's tests failed: $(cat "$work/$1.log")"
+}
+tests=$ZOVORE1_CACHE/sources/bullet-1.0-tests
+mkdir -p "$tests/collision"
+testsOf left
+grep -q "^cache: sources/bullet-tests made$" "$work/left.log" && [ -e "$tests/.made" ] &&
+    [ -s "$tests/collision/main.cpp" ] && [ -e "$tests/BulletDynamics/test.cpp" ] ||
+    fail "what a killed run left of Bullet's tests was not made again: $(cat "$work/left.log")"
+fetched=$(cat "$tests/collision/main.cpp")
+testsOf again
+grep -q "^cache: sources/bullet-tests filled$" "$work/again.log" &&
+    [ "$(cat "$tests/collision/main.cpp")" = "$fetched" ] ||
+    fail "Bullet's tests were fetched again: $(cat "$work/again.log")"
 
 if [ "$failed" -eq 0 ]; then
     echo "passed"
