@@ -169,32 +169,38 @@ thirdParty() {
 }
 
 # Bullet's own unit tests that need no window and no more of Bullet than the program links: its
-# collision tests and its character controller's, from the same verified source package, kept once
-# per version in the cache. Sets bulletTests to their folder, laid out as Bullet's test/ is.
+# collision tests and its character controller's, from the same verified source package, fetched
+# once into the cache (whose .made names the version), so that a build that has them needs no
+# network. Sets bulletTests to their folder, laid out as Bullet's test/ is.
 bulletUnitTests() {
     local version work source
+    bulletTests=$cacheRoot/sources/bullet-tests
+    if [ -s "$bulletTests/.made" ]; then
+        cacheNote sources/bullet-tests filled
+        return 0
+    fi
     privateAptReady
+    lockCache bullet-tests
+    if [ -s "$bulletTests/.made" ]; then
+        unlockCache
+        cacheNote sources/bullet-tests filled
+        return 0
+    fi
     version=$(sourceVersionOf bullet)
     [ -n "$version" ] || {
         echo "no source package bullet in $sourceCodename" >&2
         return 1
     }
-    bulletTests=$cacheRoot/sources/bullet-$version-tests
-    lockCache bullet-tests
-    if [ -e "$bulletTests/.made" ]; then
-        cacheNote sources/bullet-tests filled
-    else
-        work=$(mktemp -d "$scratch/tests.XXXXXX")
-        source=$(unpackSource "$work" bullet "$version")
-        rm -rf "$bulletTests"
-        mkdir -p "$bulletTests"
-        cp -r "$source/test/collision" "$source/test/BulletDynamics" "$source/LICENSE.txt" \
-            "$bulletTests/"
-        touch "$bulletTests/.made"
-        rm -rf "$work"
-        cacheNote sources/bullet-tests made
-    fi
+    work=$(mktemp -d "$scratch/tests.XXXXXX")
+    source=$(unpackSource "$work" bullet "$version")
+    rm -rf "$bulletTests"
+    mkdir -p "$bulletTests"
+    cp -r "$source/test/collision" "$source/test/BulletDynamics" "$source/LICENSE.txt" \
+        "$bulletTests/"
+    echo "$version" >"$bulletTests/.made"
+    rm -rf "$work"
     unlockCache
+    cacheNote sources/bullet-tests made
 }
 
 # Bullet's collision, dynamics and linear-math libraries, single precision, static, configured by

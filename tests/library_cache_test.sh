@@ -181,12 +181,18 @@ if ! wait "$reader" || ! grep -qx "version: 1.0" "$work/reader.log"; then
 fi
 
 # Bullet's own unit tests, from a stand-in source package: what a run killed while copying them
-# left is made again, and a run that finds them made fetches nothing.
+# left is made again, and a run that finds them made needs no network.
 cat >"$work/tests" <<'EOF'
 set -euo pipefail
 cd "$PROJECT"
 . scripts/third-party.sh
-privateAptReady() { :; }
+# Offline, as the second run is, the private apt cannot be reached.
+privateAptReady() {
+    [ -z "$OFFLINE" ] || {
+        echo "went to the network" >&2
+        return 1
+    }
+}
 sourceVersionOf() { echo 1.0; }
 unpackSource() {
     mkdir -p "$1/$2/src/test/collision" "$1/$2/src/test/BulletDynamics"
@@ -197,17 +203,17 @@ unpackSource() {
 bulletUnitTests
 EOF
 testsOf() {
-    PROJECT=$project WORK=$work bash "$work/tests" >"$work/$1.log" 2>&1 ||
+    PROJECT=$project WORK=$work OFFLINE=$2 bash "$work/tests" >"$work/$1.log" 2>&1 ||
         fail "fetching Bullet's tests failed: $(cat "$work/$1.log")"
 }
-tests=$ZOVORE1_CACHE/sources/bullet-1.0-tests
+tests=$ZOVORE1_CACHE/sources/bullet-tests
 mkdir -p "$tests/collision"
-testsOf left
-grep -q "^cache: sources/bullet-tests made$" "$work/left.log" && [ -e "$tests/.made" ] &&
+testsOf left ""
+grep -q "^cache: sources/bullet-tests made$" "$work/left.log" && grep -qx 1.0 "$tests/.made" &&
     [ -s "$tests/collision/main.cpp" ] && [ -e "$tests/BulletDynamics/test.cpp" ] ||
     fail "what a killed run left of Bullet's tests was not made again: $(cat "$work/left.log")"
 fetched=$(cat "$tests/collision/main.cpp")
-testsOf again
+testsOf again offline
 grep -q "^cache: sources/bullet-tests filled$" "$work/again.log" &&
     [ "$(cat "$tests/collision/main.cpp")" = "$fetched" ] ||
     fail "Bullet's tests were fetched again: $(cat "$work/again.log")"
