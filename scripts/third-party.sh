@@ -1,6 +1,7 @@
 # Third-party libraries for the cross builds, from Debian's verified source packages: sourced by
 # scripts/windows, scripts/web and scripts/cross (and scripts/build on an arm64 machine), which
-# each say how to build a package for their platform.
+# each say how to build a package for their platform, and Bullet's own unit tests, which
+# scripts/build and scripts/cross build.
 #
 #   platformFlags "PROCESSOR_FLAGS" CMAKE_ARGUMENT ...
 #                                     sets crossFlags, the CMake arguments every library of the
