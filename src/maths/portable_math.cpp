@@ -35,6 +35,14 @@ float sineOrCosine(float x, int offset) {
     return offset == 0 && isNegative(x) ? -result : result;
 }
 
+// What the arc sine and arc cosine give outside their domain, [-1, 1]: a NaN, with EDOM unless x
+// is a NaN already.
+float outsideArcDomain(float x) {
+    if (isNan(x)) return x + x;
+    errno = EDOM;
+    return quietNan;
+}
+
 }  // namespace
 
 float portableSin(float x) {
@@ -46,12 +54,8 @@ float portableCos(float x) {
 }
 
 float portableAsin(float x) {
-    if (isNan(x)) return x + x;
+    if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
-    if (a > 1) {
-        errno = EDOM;
-        return quietNan;
-    }
     const float result = correctlyRounded(
         angleOfQuadrant(a, std::sqrt((1 - a) * (1 + a))), quickError,
         [&] {
@@ -62,12 +66,8 @@ float portableAsin(float x) {
 }
 
 float portableAcos(float x) {
-    if (isNan(x)) return x + x;
+    if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
-    if (a > 1) {
-        errno = EDOM;
-        return quietNan;
-    }
     const bool left = isNegative(x);
     const double angle = angleOfQuadrant(std::sqrt((1 - a) * (1 + a)), a);
     return correctlyRounded(
@@ -86,7 +86,7 @@ float portableAtan2(float y, float x) {
     const bool left = isNegative(x);
     float result;
     if (isInfinite(y)) {
-        result = static_cast<float>(isInfinite(x) ? (left ? 3 * pi / 4 : pi / 4) : halfPi);
+        result = static_cast<float>(isInfinite(x) ? (left ? 3 * quarterPi : quarterPi) : halfPi);
     } else if (isInfinite(x) || ay == 0) {
         result = left ? static_cast<float>(pi) : 0.0f;
     } else if (ax == 0) {
