@@ -1,5 +1,5 @@
 # What every script that makes something we ship sources first (scripts/package, scripts/windows,
-# scripts/arm64, scripts/web), so that anyone who builds the same commit gets the same bytes,
+# scripts/cross, scripts/web), so that anyone who builds the same commit gets the same bytes,
 # whatever the clone's path, the time of the build, the user's umask, locale or time zone
 # (scripts/test-reproducible shows it):
 # - every time written into an artefact is the last commit's, SOURCE_DATE_EPOCH, which CPack, the

@@ -37,7 +37,7 @@ TEST_F(AbuseTest, ThousandsOfCPresses) {
     }
     ASSERT_TRUE(program->running());
     // An odd number of presses leaves the outlines off; one more brings them back.
-    EXPECT_TRUE(pressCUntilOutlines(true));
+    EXPECT_TRUE(pressCAndWaitForOutlines(true));
     EXPECT_TRUE(drawsAt(400, 300));
 }
 

@@ -58,18 +58,18 @@ TEST_F(WindowTest, LowerCaseCSwitchesTheColliderOutlines) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_GT(countPixels(x->grab(window), isOutlineGreen), outlinePixelsWhenOn)
         << "outlines are on at start";
-    EXPECT_TRUE(pressCUntilOutlines(false)) << "c switches them off";
+    EXPECT_TRUE(pressCAndWaitForOutlines(false)) << "c switches them off";
 
     // Neither shift+c nor any other key brings them back: c, pressed after them, does.
     x->typeKey(window, XK_c, /*shift=*/true);
     x->typeKey(window, XK_x);
     x->typeKey(window, XK_space);
     x->typeKey(window, XK_Return);
-    EXPECT_TRUE(pressCUntilOutlines(true)) << "only c switches them back on";
+    EXPECT_TRUE(pressCAndWaitForOutlines(true)) << "only c switches them back on";
 
     // Shift+c leaves them on: c, pressed after it, switches them off.
     x->typeKey(window, XK_c, /*shift=*/true);
-    EXPECT_TRUE(pressCUntilOutlines(false)) << "shift+c left them on";
+    EXPECT_TRUE(pressCAndWaitForOutlines(false)) << "shift+c left them on";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {

@@ -1,5 +1,6 @@
-// How a window test starts the program: the Linux build as it is, or the Windows build under
-// Wine. Each window test executable links one launcher, and the suite it shares runs over it.
+// How a window test starts the program: the Linux build as it is, the Windows build under Wine,
+// or a cross-built one under qemu-user. Each window test executable links one launcher, and the
+// suite it shares runs over it.
 #pragma once
 
 #include <chrono>

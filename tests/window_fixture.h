@@ -140,7 +140,7 @@ protected:
     // Presses c and waits until the outlines show as expected and stay so. Keys reach the
     // program in the order they were typed, so this also proves every key typed before it has
     // been handled.
-    ::testing::AssertionResult pressCUntilOutlines(bool on) {
+    ::testing::AssertionResult pressCAndWaitForOutlines(bool on) {
         x->typeKey(window, XK_c);
         auto shown = [&] {
             const int lines = countPixels(x->grab(window), isOutlineGreen);

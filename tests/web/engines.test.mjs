@@ -39,7 +39,7 @@ async function firstFrame(page) {
 
 // Presses keys, then c, and waits until the outlines show as expected over a few frames. Keys
 // are handled in order, so this proves those before it were handled too.
-async function pressCUntilOutlines(page, on, keysBefore = []) {
+async function pressCAndWaitForOutlines(page, on, keysBefore = []) {
     for (const [key, shift] of keysBefore) await page.press(key, shift);
     await page.press('c');
     const shown = async () => {
@@ -112,10 +112,10 @@ for (const name of Object.keys(engines)) {
             assert.ok(await h.eventually(
                           async () => (await outlines(page)) > h.limits.outlinePixelsWhenOn),
                       'outlines are on at start');
-            await pressCUntilOutlines(page, false);
-            await pressCUntilOutlines(page, true, [['c', true], ['x'], ['Space'], ['Enter'],
+            await pressCAndWaitForOutlines(page, false);
+            await pressCAndWaitForOutlines(page, true, [['c', true], ['x'], ['Space'], ['Enter'],
                                                    ['ArrowDown']]);
-            await pressCUntilOutlines(page, false, [['c', true]]);
+            await pressCAndWaitForOutlines(page, false, [['c', true]]);
         });
     });
 

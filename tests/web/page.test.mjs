@@ -53,7 +53,7 @@ async function firstFrame(page) {
 
 // Presses keys, then c, and waits until the outlines show as expected and stay so for a few
 // frames. Keys are handled in order, so this also proves the keys before it were handled.
-async function pressCUntilOutlines(page, on, keysBefore = []) {
+async function pressCAndWaitForOutlines(page, on, keysBefore = []) {
     for (const key of keysBefore) await page.keyboard.press(key);
     await page.keyboard.press('c');
     const shown = async () => {
@@ -149,9 +149,9 @@ test('c switches the outlines off and on; shift+c and other keys do not', limit,
         await firstFrame(page);
         assert.ok(h.outlinePixels(await h.canvasPicture(page)) > h.limits.outlinePixelsWhenOn,
                   'outlines are on at start');
-        await pressCUntilOutlines(page, false);
-        await pressCUntilOutlines(page, true, ['Shift+C', 'x', 'Space', 'Enter', 'ArrowDown']);
-        await pressCUntilOutlines(page, false, ['Shift+C']);
+        await pressCAndWaitForOutlines(page, false);
+        await pressCAndWaitForOutlines(page, true, ['Shift+C', 'x', 'Space', 'Enter', 'ArrowDown']);
+        await pressCAndWaitForOutlines(page, false, ['Shift+C']);
     });
 });
 
@@ -418,7 +418,7 @@ test('Tab moves the focus on, the canvas shows its focus, and c still works', li
                       () => page.evaluate(() => document.activeElement !== canvas)),
                   'Tab left the focus on the canvas');
         assert.equal(await outline(), 'none');
-        await pressCUntilOutlines(page, false);
+        await pressCAndWaitForOutlines(page, false);
     });
 });
 
