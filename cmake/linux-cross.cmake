@@ -1,6 +1,6 @@
 # Cross-building for another of Debian's architectures with Debian's cross compilers, against that
-# architecture's libraries from Debian, and with Bullet from ZOVORE1_BULLET_ROOT. scripts/cross
-# sets these from its table of architectures:
+# architecture's libraries from Debian, and with Bullet from ZOVORE1_LIBRARIES. Each architecture's
+# preset (CMakePresets.json) sets these:
 #   ZOVORE1_CROSS_ARCH       Debian's name of the architecture: arm64, armhf, i386, ...
 #   ZOVORE1_CROSS_TRIPLET    the cross compilers' prefix: aarch64-linux-gnu, i686-linux-gnu, ...
 #   ZOVORE1_CROSS_MULTIARCH  the folder of its libraries under /usr/lib: i386-linux-gnu, ...
@@ -8,7 +8,8 @@
 #   ZOVORE1_CROSS_EMULATOR   the qemu-user program that runs what is built, called by name: no
 #                            binfmt handler is registered
 #   ZOVORE1_CROSS_SYSROOT    where the libraries were unpacked, if not installed beside the
-#                            machine's own (multiarch)
+#                            machine's own (multiarch); scripts/cross passes it in the
+#                            environment
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZOVORE1_CROSS_ARCH ZOVORE1_CROSS_TRIPLET
     ZOVORE1_CROSS_MULTIARCH ZOVORE1_CROSS_PROCESSOR ZOVORE1_CROSS_EMULATOR ZOVORE1_CROSS_SYSROOT)
 set(CMAKE_SYSTEM_NAME Linux)

@@ -9,8 +9,9 @@
 #                                     given ones, Release, hardened as Debian builds its packages,
 #                                     and the maths every build computes with
 #   thirdParty PLATFORM PACKAGE ...   builds each PACKAGE with buildPACKAGE PREFIX SOURCE_DIR (a
-#                                     function of the sourcing script, or buildBullet here) once
-#                                     per version and recipe, into
+#                                     function of the sourcing script, or buildBullet here),
+#                                     its source patched (applyPatches), once per version and
+#                                     recipe, into
 #                                     ~/.cache/zovore1/PLATFORM/PACKAGE-VERSION-DIGEST (or under
 #                                     ZOVORE1_CACHE), and sets prefixes to the folders, in order.
 #                                     The sourcing script names its compiler's version in
@@ -18,6 +19,12 @@
 #                                     sources sets fixedBuildFolder: it is built there.
 #   bulletUnitTests                   fetches Bullet's own unit tests (below) and sets
 #                                     bulletTests to their folder.
+#   applyPatches PACKAGE PLATFORM SOURCE_DIR
+#                                     applies the project's changes to a package's source, each a
+#                                     patch file with a DEP-3 header: patches/PACKAGE/*.patch, then
+#                                     patches/PACKAGE/PLATFORM/*.patch, in the order of their names;
+#                                     stops, naming the patch, at one that does not apply exactly.
+#                                     To change a package's source, add a patch there.
 #   quietly COMMAND ...               runs a third-party build step, showing its output only if
 #                                     it fails.
 #
@@ -27,12 +34,13 @@
 # list and state folder, so the machine's apt configuration is left alone, and unpacked by
 # dpkg-source only if their signed .dsc and checksums are good.
 
-. "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Bullet computes as the program does on every platform (CMakeLists.txt says why): no fused
 # multiply-adds, and every maths call left to the program's portable functions. The flags are the
 # ones CMakeLists.txt gives the program, from the one file.
 sameMath=$(<"$(dirname "${BASH_SOURCE[0]}")/../cmake/same-math.flags")
+patchesFolder=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/patches
 sourceCodename=bookworm
 
 # Every temporary folder of the run, removed when it ends, whether a step failed or not.
@@ -56,6 +64,27 @@ platformFlags() {
     crossFlags=("$@" -DCMAKE_BUILD_TYPE=Release
         "-DCMAKE_C_FLAGS=${processor}-fstack-protector-strong $sameMath"
         "-DCMAKE_CXX_FLAGS=${processor}-fstack-protector-strong $sameMath")
+}
+
+# The patches of a package for a platform, in the order they apply.
+patchesOf() {
+    local folder
+    for folder in "$patchesFolder/$1" ${2:+"$patchesFolder/$1/$2"}; do
+        [ -d "$folder" ] || continue
+        find "$folder" -maxdepth 1 -name '*.patch' -type f | LC_ALL=C sort
+    done
+}
+
+applyPatches() {
+    local patch log
+    log=$(mktemp "$scratch/patch.XXXXXX")
+    while IFS= read -r patch; do
+        patch --batch --forward --fuzz=0 -p1 -d "$3" <"$patch" >"$log" 2>&1 || {
+            echo "applyPatches: ${patch#"$patchesFolder/"} does not apply cleanly to $1's source:" >&2
+            cat "$log" >&2
+            return 1
+        }
+    done < <(patchesOf "$1" "$2")
 }
 
 privateApt=()
@@ -95,14 +124,18 @@ unpackSource() {
     echo "$work/src"
 }
 
-# The digest of everything that makes a package's build what it is: a changed recipe, flags,
-# toolchain file or compiler is a different build, in a folder of its own, so libraries built by
-# an older compiler are never linked by a newer one. Paths in this checkout or the cache are not
-# part of it, so any clone at any path shares the libraries.
+# The digest of everything that makes a package's build what it is: a changed recipe, patch,
+# flags, toolchain file or compiler is a different build, in a folder of its own, so libraries
+# built by an older compiler are never linked by a newer one. Paths in this checkout or the cache
+# are not part of it, so any clone at any path shares the libraries.
 recipeDigest() {
-    local flag relative
+    local flag relative patch
     {
         declare -f "build${1^}" buildBulletWith
+        while IFS= read -r patch; do
+            echo "${patch#"$patchesFolder/"}"
+            cat "$patch"
+        done < <(patchesOf "$1" "$2")
         for flag in "${crossFlags[@]}"; do
             relative=${flag//"$PWD/"/}
             echo "${relative//"$cacheRoot/"/}"
@@ -120,7 +153,7 @@ recipeDigest() {
 # then takes what the other built.
 cachedLibrary() {
     local platform=$1 package=$2 version=$3 work source start
-    prefix=$cacheRoot/$platform/$package-$version-$(recipeDigest "$package")
+    prefix=$cacheRoot/$platform/$package-$version-$(recipeDigest "$package" "$platform")
     if [ -e "$prefix/.built" ]; then
         cacheNote "$platform/$package" filled
         return 0
@@ -143,6 +176,7 @@ cachedLibrary() {
         work=$(mktemp -d "$scratch/build.XXXXXX")
     fi
     source=$(unpackSource "$work" "$package" "$version")
+    applyPatches "$package" "$platform" "$source"
     mkdir -p "$prefix/licence"
     cp "$source/debian/copyright" "$prefix/licence/$package.txt"
     "build${package^}" "$prefix" "$source"
@@ -211,21 +245,8 @@ bulletUnitTests() {
 # same code, since every source is still compiled with the same flags, none contracts a * b + c,
 # and each operation rounds to float.
 buildBulletWith() {
-    local prefix=$1 source=$2 compound
+    local prefix=$1 source=$2
     shift 2
-    # A compound shape keeps each child's index in its tree's leaf as a pointer, and Bullet reads it
-    # back as the int that shares the pointer's first bytes: on a big-endian 64-bit processor
-    # (s390x) those hold its upper half, 0, and every child collides as if it were the first. The
-    # index is stored as the int it is read as, which leaves the leaf's bytes as they were on every
-    # other processor.
-    compound=$source/src/BulletCollision/CollisionShapes/btCompoundShape.cpp
-    local was='insert(bounds, reinterpret_cast<void\*>(\(index2\?\)));'
-    local is='insert(bounds, 0); child.m_node->dataAsInt = static_cast<int>(\1);'
-    sed -i "s/$was/$is/" "$compound"
-    [ "$(grep -c 'dataAsInt = static_cast<int>(index' "$compound")" -eq 2 ] || {
-        echo "buildBulletWith: $compound is not the one the mend for big-endian processors is for" >&2
-        return 1
-    }
     # Debian's change to Bullet's CMake trips over FindOpenGL when cross-building; no GL is needed.
     quietly "$@" -S "$source" -B "$source/../build" -DBUILD_SHARED_LIBS=OFF \
         -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON \

@@ -3,9 +3,11 @@
 # - a run killed with SIGKILL while it builds leaves nothing that stops the next run, which reclaims
 #   the fixed build folder the killed one left;
 # - a run that finds another building the same platform waits for it, then takes what it built;
-# - the recipe's digest holds what the toolchain file says, not where the clone is: an edited
-#   toolchain file is a new build, a clone at any path (even one that means something to sed)
-#   shares the libraries;
+# - the recipe's digest holds what the toolchain file and the patches say, not where the clone is:
+#   an edited toolchain file or patch is a new build, a clone at any path (even one that means
+#   something to sed) shares the libraries;
+# - a package's patches apply in order, those of its platform after the rest, and a patch that does
+#   not apply exactly stops the build with its name;
 # - the private apt's lists are never read while another run brings them up to date;
 # - Bullet's own unit tests are fetched once, and what a killed run left of them is made again.
 set -euo pipefail
@@ -99,20 +101,47 @@ digest() {
         . scripts/third-party.sh
         compilerVersion=stand-in
         platformFlags "-msse2" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/linux-cross.cmake"
-        recipeDigest bullet
+        recipeDigest bullet web
     )
 }
 clone() {
     mkdir -p "$1/scripts" "$1/cmake"
     cp "$project"/scripts/*.sh "$project/scripts/debian-sources" "$1/scripts/"
     cp "$project"/cmake/*.cmake "$project/cmake/same-math.flags" "$1/cmake/"
+    cp -r "$project/patches" "$1/"
 }
 clone "$work/a"
 clone "$work/b.*[|&"
+clone "$work/c"
 here=$(digest "$work/a")
 [ "$(digest "$work/b.*[|&")" = "$here" ] || fail "a clone at another path has another digest"
 echo "# a change of the toolchain" >>"$work/b.*[|&/cmake/linux-cross.cmake"
 [ "$(digest "$work/b.*[|&")" != "$here" ] || fail "an edited toolchain file keeps the digest"
+echo " a line more of context" >>"$work/c/patches/bullet/web/0001-no-profiler-marks.patch"
+[ "$(digest "$work/c")" != "$here" ] || fail "an edited patch of the platform keeps the digest"
+
+# Patches of a stand-in package: the platform's apply after the rest, in the order of their names;
+# one that does not apply exactly stops the build, naming it.
+patchOf() {
+    printf '%s\n' "Description: $1" "Author: a test" "Forwarded: not-needed" "---" \
+        "--- a/notes.txt" "+++ b/notes.txt" "@@ -1 +1 @@" "-$2" "+$3"
+}
+mkdir -p "$work/c/patches/fake/test" "$work/source"
+patchOf "first" one two >"$work/c/patches/fake/0001-first.patch"
+patchOf "then the platform's" two three >"$work/c/patches/fake/test/0001-platform.patch"
+echo one >"$work/source/notes.txt"
+if ! (cd "$work/c" && . scripts/third-party.sh && applyPatches fake test "$work/source") \
+    >"$work/patched.log" 2>&1; then
+    fail "the stand-in's patches did not apply: $(cat "$work/patched.log")"
+fi
+[ "$(cat "$work/source/notes.txt")" = three ] || fail "the patches were not applied in order"
+echo four >"$work/source/notes.txt"
+if (cd "$work/c" && . scripts/third-party.sh && applyPatches fake test "$work/source") \
+    >"$work/unpatched.log" 2>&1; then
+    fail "a patch that does not apply let the build go on"
+fi
+grep -q "fake/0001-first.patch does not apply cleanly" "$work/unpatched.log" ||
+    fail "the failure does not name the patch: $(cat "$work/unpatched.log")"
 
 # The private apt's lists, with a stand-in apt-get: its update lasts until a file appears, and
 # every other command fails if it runs while an update does, or finds no source list.

@@ -2,9 +2,10 @@
 # Makes the Debian package from the build with CPack and checks it without installing it: lintian,
 # its dependencies, and the files it holds, unpacked, as check_installed.sh checks an install.
 #   package_test.sh BUILD_DIR OPENS_WINDOW VERSION
+# ZOVORE1_PACKAGE_BUILD, when set, names the build to package instead (ctest --preset package).
 # With ZOVORE1_EMULATOR set (qemu-aarch64, qemu-arm), the packaged program is started under it.
 set -euo pipefail
-build=$1
+build=${ZOVORE1_PACKAGE_BUILD:-$1}
 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,7 +1,7 @@
 // The window tests of a cross-built program (arm64, armhf) start it under qemu-user, which
 // translates its code on this machine's processor; its libraries are the ones Debian installs
-// beside the machine's own. scripts/cross ARCH test runs them with the build named in
-// ZOVORE1_CROSS_BUILD and the qemu-user program in ZOVORE1_EMULATOR; without both they are
+// beside the machine's own. The test presets arm64-window and armhf-window run them with the build
+// named in ZOVORE1_CROSS_BUILD and the qemu-user program in ZOVORE1_EMULATOR; without both they are
 // skipped before anything is started.
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ class QemuLauncher : public Launcher {
 public:
     std::string unavailable() const override {
         return build.empty() || emulator.empty()
-                   ? "set ZOVORE1_CROSS_BUILD and ZOVORE1_EMULATOR (scripts/cross ARCH test)"
+                   ? "set ZOVORE1_CROSS_BUILD and ZOVORE1_EMULATOR (ctest --preset ARCH-window)"
                    : std::string();
     }
     std::vector<std::string> command(const std::vector<std::string>& args) const override {

@@ -6,7 +6,7 @@
 set -u
 build=${ZOVORE1_WEB_BUILD:-}
 if [ -z "$build" ]; then
-    echo "skipped: set ZOVORE1_WEB_BUILD to a web build (scripts/test-web) to compare the exact states"
+    echo "skipped: set ZOVORE1_WEB_BUILD to a web build (ctest --preset web) to compare the exact states"
     exit 77
 fi
 # A run that asked for the web build's states fails, not skips, when they cannot be made.

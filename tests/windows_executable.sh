@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${ZOVORE1_WINDOWS_BUILD:-}
 if [ -z "$build" ]; then
-    echo "skipped: set ZOVORE1_WINDOWS_BUILD (scripts/test-windows)"
+    echo "skipped: set ZOVORE1_WINDOWS_BUILD (ctest --preset windows)"
     exit 77
 fi
 exe=$build/zovore1.exe
@@ -35,7 +35,7 @@ grep -qw __stack_chk_fail <<<"$symbols" || fail "no stack protector"
 # a float's sine and cosine into one call of it, which -fno-builtin-sinf does not stop. (The
 # executable holds it all the same: MinGW's sincos, which freeglut calls, comes with it.) The
 # objects are the program's own and the libraries' built for it, named in the build's cache.
-libraries=$(sed -n 's/^ZOVORE1_WINDOWS_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt" | tr ';' '\n')
+libraries=$(sed -n 's/^ZOVORE1_LIBRARIES:[A-Z]*=//p' "$build/CMakeCache.txt" | tr ';' '\n')
 mapfile -t objects < <(find "$build/CMakeFiles/zovore1.dir" -name '*.obj'
                        echo "$build/libzovore1_core.a"
                        while read -r folder; do find "$folder" -name '*.a'; done <<<"$libraries")

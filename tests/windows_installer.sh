@@ -7,11 +7,11 @@
 # the install, and is left as it was; over an earlier version installed outside Program Files,
 # where any user may have put another program in its uninstaller's place, nothing of it is run.
 #   windows_installer.sh VERSION WINE_WINDOW_TESTS, with ZOVORE1_WINDOWS_BUILD naming the Windows
-#   build folder and WINEPREFIX a prepared Wine prefix (scripts/test-windows)
+#   build folder and WINEPREFIX a prepared Wine prefix (ctest --preset windows)
 set -euo pipefail
 build=${ZOVORE1_WINDOWS_BUILD:-}
 if [ -z "$build" ] || [ -z "${WINEPREFIX:-}" ]; then
-    echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)"
+    echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (ctest --preset windows)"
     exit 77
 fi
 version=$1

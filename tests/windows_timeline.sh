@@ -6,8 +6,12 @@
 set -u
 build=${ZOVORE1_WINDOWS_BUILD:-}
 if [ -z "$build" ] || [ -z "${WINEPREFIX:-}" ]; then
-    echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)"
+    echo "skipped: set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (ctest --preset windows)"
     exit 77
+fi
+if [ ! -e "$build/zovore1_timeline.exe" ]; then
+    echo "FAIL: the Windows build $build has no zovore1_timeline.exe"
+    exit 1
 fi
 # One Wine server for every run of the timeline, kept until the end: a server left to end on its
 # own, between two runs, can drop the next run's connection as it goes ("recvmsg: Connection reset

@@ -1,7 +1,7 @@
-// The window tests of the Windows build start it under Wine. scripts/test-windows runs them with
-// the build and a prepared Wine prefix named in ZOVORE1_WINDOWS_BUILD and WINEPREFIX; without
-// them they are skipped before anything is started. They share the prefix and its wineserver, so
-// they run one at a time.
+// The window tests of the Windows build start it under Wine. The test preset windows runs them
+// with the build and a prepared Wine prefix (the fixture wine) named in ZOVORE1_WINDOWS_BUILD and
+// WINEPREFIX; without them they are skipped before anything is started. They share the prefix and
+// its wineserver, so they run one at a time.
 #include <cstdlib>
 
 #include "child_process.h"
@@ -20,7 +20,7 @@ class WineLauncher : public Launcher {
 public:
     std::string unavailable() const override {
         if (build.empty() || fromEnvironment("WINEPREFIX").empty()) {
-            return "set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)";
+            return "set ZOVORE1_WINDOWS_BUILD and WINEPREFIX (ctest --preset windows)";
         }
         return {};
     }

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ -z "${ZOVORE1_WEB_BUILD:-}" ]; then
-    echo "set ZOVORE1_WEB_BUILD (scripts/test-web) to run the web tests"
+    echo "set ZOVORE1_WEB_BUILD (ctest --preset web) to run the web tests"
     exit 77
 fi
 [ -d node_modules/playwright-core ] && [ -d node_modules/puppeteer-core ] || {
