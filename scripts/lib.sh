@@ -28,24 +28,15 @@ step() {
 }
 
 presetValue() {
-    python3 - "$(dirname "${BASH_SOURCE[0]}")/../CMakePresets.json" "$1" "$2" <<'PYTHON'
-import json, sys
-presets = {p["name"]: p for p in json.load(open(sys.argv[1]))["configurePresets"]}
-def value(name):
-    preset = presets[name]
-    if sys.argv[3] in preset.get("cacheVariables", {}):
-        return preset["cacheVariables"][sys.argv[3]]
-    inherits = preset.get("inherits", [])
-    for parent in [inherits] if isinstance(inherits, str) else inherits:
-        found = value(parent)
-        if found is not None:
-            return found
-    return None
-found = value(sys.argv[2])
-if found is None:
-    sys.exit(f"no {sys.argv[3]} in the preset {sys.argv[2]}")
-print(found["value"] if isinstance(found, dict) else found)
-PYTHON
+    local value
+    # CMake resolves the preset (what it inherits, its macros) and prints its variables: -N only
+    # shows them, and configures nothing.
+    value=$(cmake --preset "$1" -N | sed -n "s/^  $2\(:[A-Z]*\)\?=\"\(.*\)\"\$/\2/p")
+    [ -n "$value" ] || cmake --preset "$1" -N | grep -q "^  $2\(:[A-Z]*\)\?=" || {
+        echo "presetValue: the preset $1 sets no $2" >&2
+        return 1
+    }
+    echo "$value"
 }
 
 debianRelease() {

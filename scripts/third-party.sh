@@ -87,6 +87,10 @@ applyPatches() {
     done < <(patchesOf "$1" "$2")
 }
 
+# Bullet 3.24 and freeglut 3.4 ask for CMake 3.3 and 3.0, whose compatibility CMake 4 has removed:
+# told so, CMake 4 configures them with the policies of 3.5; older CMakes ignore it.
+olderCMakeProject=-DCMAKE_POLICY_VERSION_MINIMUM=3.5
+
 privateApt=()
 # A private apt that knows only the sources of $sourceCodename; the keyring checks them. Runs side
 # by side share its lists: one brings them up to date while it holds the lists' lock alone, and
@@ -142,7 +146,7 @@ recipeDigest() {
             # The toolchain file is read by the build: what it says is part of the recipe.
             case $flag in -DCMAKE_TOOLCHAIN_FILE=*) cat "${flag#*=}" ;; esac
         done
-        echo "$sameMath"
+        echo "$sameMath $olderCMakeProject"
         echo "$fixedBuildFolder"
         echo "${compilerVersion:?the script names its compiler}"
     } | sha256sum | cut -c1-8
@@ -248,7 +252,7 @@ buildBulletWith() {
     local prefix=$1 source=$2
     shift 2
     # Debian's change to Bullet's CMake trips over FindOpenGL when cross-building; no GL is needed.
-    quietly "$@" -S "$source" -B "$source/../build" -DBUILD_SHARED_LIBS=OFF \
+    quietly "$@" -S "$source" -B "$source/../build" "$olderCMakeProject" -DBUILD_SHARED_LIBS=OFF \
         -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
         -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
