@@ -3,7 +3,7 @@
 #   step COMMAND ...             runs a command between the lines "=== COMMAND" and
 #                                "=== COMMAND: SECONDS s", from which .ci/run makes its table
 #   presetValue PRESET NAME      prints a cache variable of a configure preset of
-#                                CMakePresets.json, as the preset and those it inherits set it
+#                                CMakePresets.json (scripts/preset-value)
 #   debianRelease                prints this system's Debian release, 12, 13 or 14, or nothing:
 #                                testing's os-release names its codename but no VERSION_ID
 #
@@ -28,15 +28,7 @@ step() {
 }
 
 presetValue() {
-    local value
-    # CMake resolves the preset (what it inherits, its macros) and prints its variables: -N only
-    # shows them, and configures nothing.
-    value=$(cmake --preset "$1" -N | sed -n "s/^  $2\(:[A-Z]*\)\?=\"\(.*\)\"\$/\2/p")
-    [ -n "$value" ] || cmake --preset "$1" -N | grep -q "^  $2\(:[A-Z]*\)\?=" || {
-        echo "presetValue: the preset $1 sets no $2" >&2
-        return 1
-    }
-    echo "$value"
+    "$(dirname "${BASH_SOURCE[0]}")/preset-value" "$@"
 }
 
 debianRelease() {
