@@ -19,13 +19,16 @@ for workload in pyramid ragdolls mesh machines; do
         echo "$a $b"
     done | awk -v name="$workload" '
         function median(v, n,   i, j, t) {
-            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            for (i = 1; i <= n; i++)
+                for (j = i + 1; j <= n; j++)
+                    if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
             return v[int((n + 1) / 2)]
         }
         { n++; a[n] = $1; b[n] = $2; r[n] = $1 / $2 }
         END {
             low = r[1]; high = r[1]
             for (i = 2; i <= n; i++) { if (r[i] < low) low = r[i]; if (r[i] > high) high = r[i] }
-            printf "| %s | %.4f | %.4f | %.3f | %.3f–%.3f |\n", name, median(a, n), median(b, n), median(r, n), low, high
+            printf "| %s | %.4f | %.4f | %.3f | %.3f–%.3f |\n", name, median(a, n), median(b, n),
+                median(r, n), low, high
         }'
 done

@@ -80,7 +80,8 @@ applyPatches() {
     log=$(mktemp "$scratch/patch.XXXXXX")
     while IFS= read -r patch; do
         patch --batch --forward --fuzz=0 -p1 -d "$3" <"$patch" >"$log" 2>&1 || {
-            echo "applyPatches: ${patch#"$patchesFolder/"} does not apply cleanly to $1's source:" >&2
+            echo "applyPatches: ${patch#"$patchesFolder/"} does not apply cleanly" \
+                "to $1's source:" >&2
             cat "$log" >&2
             return 1
         }

@@ -25,11 +25,13 @@ prover "1 wrong" 1
 "$work/scripts/prove-maths" >"$work/out" 2>&1 && fail "a failed proof ended with status 0"
 [ "$(cat "$work/tests/data/maths-proof.txt")" = "the committed record" ] ||
     fail "a failed proof overwrote the record: $(cat "$work/tests/data/maths-proof.txt")"
-grep -q "the prover failed (status 1)" "$work/out" || fail "it did not say what failed: $(cat "$work/out")"
+grep -q "the prover failed (status 1)" "$work/out" ||
+    fail "it did not say what failed: $(cat "$work/out")"
 [ ! -e "$work/tests/data/maths-proof.txt.part" ] || fail "a failed proof left its part record"
 
 prover "0 wrong" 0
 "$work/scripts/prove-maths" >"$work/out" 2>&1 || fail "a passing proof failed: $(cat "$work/out")"
-grep -q "^sinf: 0 wrong$" "$work/tests/data/maths-proof.txt" || fail "a passing proof kept the old record"
-grep -q "sha256 .* src/maths/f.h$" "$work/tests/data/maths-proof.txt" || fail "the record names no source"
+record=$work/tests/data/maths-proof.txt
+grep -q "^sinf: 0 wrong$" "$record" || fail "a passing proof kept the old record"
+grep -q "sha256 .* src/maths/f.h$" "$record" || fail "the record names no source"
 echo "the record is written only for a proof that passed"

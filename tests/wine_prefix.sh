@@ -11,7 +11,10 @@ case ${1:-} in
     make)
         rm -rf "$WINEPREFIX"
         start=$SECONDS
-        wineboot --init >/dev/null 2>&1 || { echo "FAIL: wineboot could not make $WINEPREFIX"; exit 1; }
+        wineboot --init >/dev/null 2>&1 || {
+            echo "FAIL: wineboot could not make $WINEPREFIX"
+            exit 1
+        }
         wineserver --wait
         echo "Wine prefix made in $((SECONDS - start)) s"
         ;;
