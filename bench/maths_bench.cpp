@@ -29,11 +29,11 @@ struct Function {
     }
 };
 
+// A function, named as the C library names it, over a range of arguments.
 struct Case {
     const char* name;
     const char* arguments;
     Function ours;
-    const char* cName;
     float xLow, xHigh, yLow, yHigh;
 };
 
@@ -96,20 +96,19 @@ int main(int argc, char** argv) {
     }
     constexpr float pi = 3.14159265f;
     const std::vector<Case> cases = {
-        {"sinf", "[-pi, pi]", {portableSin}, "sinf", -pi, pi, 0, 0},
-        {"sinf", "[-1000, 1000]", {portableSin}, "sinf", -1000, 1000, 0, 0},
-        {"sinf", "Bullet's, [-0.35, 0.35]", {portableSin}, "sinf", -0.35f, 0.35f, 0, 0},
-        {"cosf", "[-pi, pi]", {portableCos}, "cosf", -pi, pi, 0, 0},
-        {"cosf", "Bullet's, [-0.35, 0.35]", {portableCos}, "cosf", -0.35f, 0.35f, 0, 0},
-        {"asinf", "[-1, 1]", {portableAsin}, "asinf", -1, 1, 0, 0},
-        {"acosf", "[-1, 1]", {portableAcos}, "acosf", -1, 1, 0, 0},
-        {"atan2f", "[-10, 10]^2", {nullptr, portableAtan2}, "atan2f", -10, 10, -10, 10},
-        {"atan2f", "Bullet's, [-1, 1]^2", {nullptr, portableAtan2}, "atan2f", -1, 1, -1, 1},
-        {"powf", "x in [0.1, 10], y in [-4, 4]", {nullptr, portablePow}, "powf", 0.1f, 10, -4, 4},
+        {"sinf", "[-pi, pi]", {portableSin}, -pi, pi, 0, 0},
+        {"sinf", "[-1000, 1000]", {portableSin}, -1000, 1000, 0, 0},
+        {"sinf", "Bullet's, [-0.35, 0.35]", {portableSin}, -0.35f, 0.35f, 0, 0},
+        {"cosf", "[-pi, pi]", {portableCos}, -pi, pi, 0, 0},
+        {"cosf", "Bullet's, [-0.35, 0.35]", {portableCos}, -0.35f, 0.35f, 0, 0},
+        {"asinf", "[-1, 1]", {portableAsin}, -1, 1, 0, 0},
+        {"acosf", "[-1, 1]", {portableAcos}, -1, 1, 0, 0},
+        {"atan2f", "[-10, 10]^2", {nullptr, portableAtan2}, -10, 10, -10, 10},
+        {"atan2f", "Bullet's, [-1, 1]^2", {nullptr, portableAtan2}, -1, 1, -1, 1},
+        {"powf", "x in [0.1, 10], y in [-4, 4]", {nullptr, portablePow}, 0.1f, 10, -4, 4},
         {"powf",
          "Bullet's damping, x in [0.9, 1], y = 1/60",
          {nullptr, portablePow},
-         "powf",
          0.9f,
          1,
          1.0f / 60,
@@ -119,14 +118,14 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---:|---:|---:|---:|\n");
     for (const Case& c : cases) {
         Function theirs;
-        void* symbol = dlsym(libm, c.cName);
+        void* symbol = dlsym(libm, c.name);
         if (c.ours.unary) {
             theirs.unary = reinterpret_cast<Unary>(symbol);
         } else {
             theirs.binary = reinterpret_cast<Binary>(symbol);
         }
         if (symbol == nullptr) {
-            std::fprintf(stderr, "zovore1_maths_bench: no %s in libm.so.6\n", c.cName);
+            std::fprintf(stderr, "zovore1_maths_bench: no %s in libm.so.6\n", c.name);
             return 1;
         }
         const std::vector<float> x = spread(c.xLow, c.xHigh, 1);
