@@ -46,6 +46,12 @@ inline bool isNegative(float x) {
     return (bitsOf(x) >> 31) != 0;
 }
 
+// value, negated if x is negative, without a branch: the sign of an argument is no more
+// predictable than the argument.
+inline float timesSignOf(float x, float value) {
+    return floatFrom(bitsOf(value) ^ (bitsOf(x) & 0x80000000u));
+}
+
 // 2^k, for k in the normal range [-1022, 1023].
 inline double powerOfTwo(int k) {
     return doubleFrom(static_cast<std::uint64_t>(k + 1023) << 52);

@@ -4,11 +4,13 @@
 // Horner's rule, innermost term first, one rounding to double at each step.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "maths/floats.h"
 #include "maths/reduction.h"
+#include "maths/tables.h"
 
 namespace maths {
 
@@ -40,7 +42,36 @@ inline double cosKernel(double y) {
 }
 
 // The sine (offset 0) or cosine (offset 1) of |x|.
+//
+// Below 2^19, |x| = (k + f) pi/64 with k < 2^24 whole and |f| <= 1/2: 64/pi in two parts, the
+// first of 29 bits, so that |x| times it is exact; k is that product rounded to a whole number the
+// way adding 1.5 * 2^52 does, and the product minus k is exact too (the two lie within a factor of
+// 2, or k is 0). f is then within 2^-58 of itself, plus its own rounding of 2^-53 |f| (64/pi's
+// remainder beyond the two parts times |x|, and the rounding of |x| times the second part); within
+// 2^-52 |f| when k = 0. Then sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)), with
+// j = k mod 128, S_j = sin(j pi/64) and C_j = S_{j + 32}, is within 2^-47.5 of itself
+// (relatively): the polynomials' 2^-49.4 and 2^-65 (tables.h), and nine roundings of 2^-53, none
+// of them multiplied by more than 2, since the value is at least half of S_j or of C_j sin r.
+// Except where the value is C_j sin(f pi/64) alone (S_j = 0): there f's error counts relatively,
+// so an f below 2^-10 goes the long way, by Payne and Hanek's reduction, as does every |x| from
+// 2^19.
 inline double sinOfAbsolute(float absolute, int offset) {
+    if (absolute < 0x1p19f) {
+        const double x = absolute;
+        const double t = x * sixtyFourOverPiHigh;
+        const double shifted = t + 0x1.8p52;
+        const double k = shifted - 0x1.8p52;
+        const double f = (t - k) + x * sixtyFourOverPiLow;
+        const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 32 * offset) & 127;
+        if ((j & 63) != 0 || k == 0 || std::fabs(f) >= 0x1p-10) {
+            const double s = sinOfSixtyFourths[j];
+            const double c = sinOfSixtyFourths[(j + 32) & 127];
+            const double w = f * f;
+            const double sinTail = f * w * (sinSmall[1] + w * sinSmall[2]);
+            const double cosMinus1 = w * cosSmall[0] + w * w * (cosSmall[1] + w * cosSmall[2]);
+            return (s + c * (f * sinSmall[0])) + (c * sinTail + s * cosMinus1);
+        }
+    }
     if (absolute <= quarterPi) {
         return offset == 0 ? sinKernel(absolute) : cosKernel(absolute);
     }
@@ -72,33 +103,34 @@ inline double angleOfQuadrant(double y, double x) {
     return y <= x ? atanOfUnit(y / x) : halfPi - atanOfUnit(x / y);
 }
 
-// ln m = 2 atanh s = 2 (s + s^3 (1/3 + s^2 (1/5 + ...))) with s = (m - 1) / (m + 1), |s| <= 0.1716
-// for m in [sqrt(1/2), sqrt(2)], to the term in s^23.
-constexpr double atanhCoefficients[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
-                                        1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
-
-// The natural logarithm of a positive finite x = 2^k m (logReduction).
-inline double logOfPositive(float x) {
-    int k = 0;
-    const double m = logReduction(x, k);
-    const double s = (m - 1) / (m + 1);
-    const double w = s * s;
-    const double lnM = 2 * (s + s * w * horner(w, atanhCoefficients));
-    return k * ln2High + (lnM + k * ln2Low);
+// log2 of a positive finite float, x = 2^e m with m in [1, 2) near c_j = 1 + j/128: m inverse_j
+// (inverse_j, 1/c_j rounded to 29 bits) is exact, and so is r = m inverse_j - 1, |r| <= 2^-8 and a
+// little; log2 x = e - log2(inverse_j) + log2(1 + r). Past sqrt 2 the table holds
+// -log2(inverse_j) - 1 and e counts one more, so that e and the table's term never cancel: each is
+// at most twice the logarithm, as is the polynomial's term. The error is then below 5 roundings of
+// 2^-53 of the logarithm: one in the table, one in adding e, 2.3 in the polynomial, whose own
+// error (2^-55.1, tables.h) is one of them, and one in the sum.
+inline double log2OfPositive(float x) {
+    const std::uint64_t bits = bitsOf(static_cast<double>(x));
+    const std::uint64_t fraction = bits & 0xfffffffffffffull;
+    const auto j = static_cast<unsigned>((fraction + (std::uint64_t{1} << 44)) >> 45);
+    const int e = static_cast<int>(bits >> 52) - 1023 + (j > 53 ? 1 : 0);
+    const double m = doubleFrom(fraction | 0x3ff0000000000000ull);
+    const double r = m * inverseOf128ths[j] - 1;
+    return (e + log2Of128ths[j]) + r * horner(r, log2Small);
 }
 
-// e^r = 1/0! + r (1/1! + r (1/2! + r (1/3! + ...))) for |r| <= ln 2 / 2, to the term in r^14: the
-// coefficients 1/n! for n = 0 to 13, and innermost r / 14!.
-constexpr double expCoefficients[] = {
-    1.0 / 1,       1.0 / 1,        1.0 / 2,         1.0 / 6,         1.0 / 24,
-    1.0 / 120,     1.0 / 720,      1.0 / 5040,      1.0 / 40320,     1.0 / 362880,
-    1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
-
-// e^t for |t| <= 110: t = k ln 2 + r with |r| <= ln 2 / 2.
-inline double exponential(double t) {
-    const std::int64_t k = nearest(t * inverseLn2);
-    const double r = (t - k * ln2High) - k * ln2Low;
-    return horner(r, expCoefficients, r / 87178291200) * powerOfTwo(static_cast<int>(k));
+// 2^t for |t| <= 152: t = (128 e + i) / 128 + f with |f| <= 2^-8, found by rounding 128 t to a
+// whole number the way adding 1.5 * 2^52 does, so that f is exact (128 t and the whole number lie
+// within a factor of 2, or the number is 0). 2^t = 2^e 2^(i/128) 2^f, within 2^-52 of itself: the
+// table's rounding, the polynomial's 2^-53.5 (tables.h), and its sum and the product's roundings.
+inline double exp2Of(double t) {
+    const double shifted = t * 128 + 0x1.8p52;
+    const double k = shifted - 0x1.8p52;
+    const double f = (t * 128 - k) * 0x1p-7;
+    const auto whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(bitsOf(shifted)));
+    const double twoToF = 1 + f * horner(f, exp2Small);
+    return exp2Of128ths[whole & 127] * twoToF * powerOfTwo(whole >> 7);
 }
 
 }  // namespace maths

@@ -21,18 +21,21 @@ using namespace maths;
 
 namespace {
 
-// The sine (offset 0), which is odd, or the cosine (offset 1), which is even.
-float sineOrCosine(float x, int offset) {
-    if (isNan(x)) return x + x;
-    if (isInfinite(x)) {
-        errno = EDOM;
-        return quietNan;
-    }
+// The sine (Offset 0), which is odd, or the cosine (Offset 1), which is even.
+template <int Offset>
+float sineOrCosine(float x) {
     const float absolute = std::fabs(x);
+    if (!(absolute < 0x1p19f)) {
+        if (isNan(x)) return x + x;
+        if (isInfinite(x)) {
+            errno = EDOM;
+            return quietNan;
+        }
+    }
     const float result = correctlyRounded(
-        sinOfAbsolute(absolute, offset), quickError,
-        [&] { return accurateSinOfAbsolute(absolute, offset); }, accurateError, neverHalfway);
-    return offset == 0 && isNegative(x) ? -result : result;
+        sinOfAbsolute(absolute, Offset), quickError,
+        [&] { return accurateSinOfAbsolute(absolute, Offset); }, accurateError, neverHalfway);
+    return Offset == 0 ? timesSignOf(x, result) : result;
 }
 
 // What the arc sine and arc cosine give outside their domain, [-1, 1]: a NaN, with EDOM unless x
@@ -46,11 +49,11 @@ float outsideArcDomain(float x) {
 }  // namespace
 
 float portableSin(float x) {
-    return sineOrCosine(x, 0);
+    return sineOrCosine<0>(x);
 }
 
 float portableCos(float x) {
-    return sineOrCosine(x, 1);
+    return sineOrCosine<1>(x);
 }
 
 float portableAsin(float x) {
@@ -62,7 +65,7 @@ float portableAsin(float x) {
             return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a));
         },
         accurateError, neverHalfway);
-    return isNegative(x) ? -result : result;
+    return timesSignOf(x, result);
 }
 
 float portableAcos(float x) {
@@ -101,7 +104,7 @@ float portableAtan2(float y, float x) {
             },
             accurateError, neverHalfway);
     }
-    return isNegative(y) ? -result : result;
+    return timesSignOf(y, result);
 }
 
 float portablePow(float x, float y) {
@@ -134,17 +137,20 @@ float portablePow(float x, float y) {
     }
 
     const float ax = std::fabs(x);
-    const double t = y * logOfPositive(ax);
+    // x^y = 2^t, t = y log2 x, which the logarithm's error (5 roundings, kernels.h) and the product's
+    // rounding leave within 5.5 2^-53 |t|; 2^t is then within ln 2 times that and 2^-52 of itself,
+    // below 2^-51 (|t| + 1), which the quick way's error allows for eight times over.
+    const double t = y * log2OfPositive(ax);
     float magnitude;
-    if (t > 100) {
+    if (t > 129) {
         magnitude = infinity;
-    } else if (t < -110) {
+    } else if (t < -151) {
         magnitude = 0;
     } else {
         // Both ways' errors grow with t, which an error in the logarithm is multiplied into.
         const double scale = std::fabs(t) + 1;
         magnitude = correctlyRounded(
-            exponential(t), scale * quickError,
+            exp2Of(t), scale * powQuickError,
             [&] { return accurateExponential(accurateLog(ax) * Double2{y}); },
             scale * accurateError, [&](double halfway) { return exactPowerTie(ax, y, halfway); });
     }

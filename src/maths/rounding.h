@@ -13,10 +13,11 @@
 
 namespace maths {
 
-// The relative errors of the two ways, with a wide margin: the quick one's roundings and series
-// make well under 2^-49, the accurate one's under 2^-100. A power's error grows with its
-// logarithm, which it multiplies by y.
+// The relative errors of the two ways, with a margin: the quick one's roundings and polynomials
+// make under 2^-47.5 (kernels.h says where), the accurate one's under 2^-100. A power's error grows
+// with its logarithm, which it multiplies by y: under 2^-51 (|t| + 1) for x^y = 2^t.
 constexpr double quickError = 0x1p-46;
+constexpr double powQuickError = 0x1p-48;
 constexpr double accurateError = 0x1p-95;
 
 // The float nearest to a positive double, and the points halfway to its neighbours, which are exact
@@ -73,12 +74,13 @@ template <typename Accurate, typename IsHalfway>
 float correctlyRounded(double quick, double quickError, Accurate accurate, double accurateError,
                        IsHalfway isHalfway) {
     const double magnitude = std::fabs(quick);
-    if (magnitude >= 0x1p-126 && magnitude < 0x1p128) {
+    // From 2^-126 (a double's exponent field 0x381) to below 2^128 (0x47f), the normal floats.
+    if (bitsOf(magnitude) - 0x3810000000000000ull < 0x0fe0000000000000ull) {
         // A normal float keeps 23 of a double's 52 fraction bits. The 29 it drops, read as a whole
         // number, are 2^28 at the point halfway, and a relative error e moves them by at most
         // e 2^53: farther from 2^28 than that, quick rounds as the value does.
         const auto dropped = static_cast<std::int64_t>(bitsOf(magnitude) & 0x1fffffffu);
-        if (std::llabs(dropped - 0x10000000) > quickError * 0x1p53 + 1) {
+        if (std::llabs(dropped - 0x10000000) > static_cast<std::int64_t>(quickError * 0x1p53) + 1) {
             return static_cast<float>(quick);
         }
     }
