@@ -1,9 +1,10 @@
 // The quick way: sine, cosine, arc tangent, logarithm and exponential in double precision, each a
-// reduction to a small interval and a series there. The series' coefficients are tables written
-// as their terms are, so that each can be read against its Taylor series; they are evaluated by
-// Horner's rule, innermost term first, one rounding to double at each step.
+// reduction by a table (tables.h) to a small interval and a short minimax polynomial there, and
+// beside each the bound of its error. Sines of arguments from 2^19 take Payne and Hanek's
+// reduction and Taylor series instead, whose coefficients are written as their terms are.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,9 @@ double horner(double x, const double (&c)[N], double innermost = 0) {
     return sum;
 }
 
-// sin y = y + y^3 (-1/3! + y^2 (1/5! - ...)) and cos y = 1 + y^2 (-1/2! + y^2 (1/4! - ...)) on
-// [-pi/4, pi/4], to the terms in y^17 and y^16, the first omitted one below 2^-62 of the result.
+// For large arguments, reduced by Payne and Hanek's way: sin y = y + y^3 (-1/3! + y^2 (1/5! - ...))
+// and cos y = 1 + y^2 (-1/2! + y^2 (1/4! - ...)) on [-pi/4, pi/4], to the terms in y^17 and y^16,
+// the first omitted one below 2^-62 of the result.
 constexpr double sinCoefficients[] = {
     -1.0 / 6,        1.0 / 120,        -1.0 / 5040,          1.0 / 362880,
     -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
@@ -50,7 +52,7 @@ inline double cosKernel(double y) {
 // remainder beyond the two parts times |x|, and the rounding of |x| times the second part); within
 // 2^-52 |f| when k = 0. Then sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)), with
 // j = k mod 128, S_j = sin(j pi/64) and C_j = S_{j + 32}, is within 2^-47.5 of itself
-// (relatively): the polynomials' 2^-49.4 and 2^-65 (tables.h), and nine roundings of 2^-53, none
+// (relatively): the polynomials' 2^-49.3 and 2^-64.8 (tables.h), and nine roundings of 2^-53, none
 // of them multiplied by more than 2, since the value is at least half of S_j or of C_j sin r.
 // Except where the value is C_j sin(f pi/64) alone (S_j = 0): there f's error counts relatively,
 // so an f below 2^-10 goes the long way, by Payne and Hanek's reduction, as does every |x| from
@@ -79,28 +81,34 @@ inline double sinOfAbsolute(float absolute, int offset) {
     return sineInQuadrant(reduced.quadrant + offset, reduced.y, sinKernel, cosKernel);
 }
 
-// atan z = z + z^3 (-1/3 + z^2 (1/5 - ...)) on [-tan 7.5, tan 7.5] degrees, to the term in z^21.
-constexpr double atanCoefficients[] = {-1.0 / 3, 1.0 / 5,   -1.0 / 7, 1.0 / 9,   -1.0 / 11,
-                                       1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
-
-inline double atanSeries(double z) {
-    const double w = z * z;
-    return z + z * w * horner(w, atanCoefficients);
-}
-
-// atan on [0, 1]: atan t = atan c + atan((t - c) / (1 + t c)) about c = tan(15 k degrees), the
-// nearest of tan 0, tan 15, tan 30 and tan 45 degrees (atanInterval).
+// atan t for t in [0, 1]: t = (i + d) / 64 with i whole, found by rounding 64 t the way adding
+// 1.5 * 2^52 does, so that d, |d| <= 1/2, is exact (64 t and i lie within a factor of 2, or i is
+// 0), and atan t = A_i + d P_i(d) (tables.h), evaluated in pairs of terms to shorten the chain of
+// roundings.
 inline double atanOfUnit(double t) {
-    // 0, 2 - sqrt 3 and 1 / sqrt 3 rounded from sqrt 3 in double, and 1.
-    constexpr double tangents[4] = {0, 0x1.126145e9ecd58p-2, 0x1.279a74590331dp-1, 1};
-    const int k = atanInterval(t);
-    const double c = tangents[k];
-    return k * (pi / 12) + atanSeries((t - c) / (1 + t * c));
+    const double scaled = t * 64;
+    const double shifted = scaled + 0x1.8p52;
+    const double d = scaled - (shifted - 0x1.8p52);
+    const double* row = atanOf64ths + 7 * (static_cast<unsigned>(bitsOf(shifted)) & 127);
+    const double d2 = d * d;
+    const double p =
+        (row[1] + d * row[2]) + d2 * ((row[3] + d * row[4]) + d2 * (row[5] + d * row[6]));
+    return row[0] + d * p;
 }
 
-// The angle of the point (x, y) with x, y >= 0, not both 0.
-inline double angleOfQuadrant(double y, double x) {
-    return y <= x ? atanOfUnit(y / x) : halfPi - atanOfUnit(x / y);
+// The angle of the point (x, y) with x, y >= 0, not both 0, or with left, of (-x, y): in [0, pi].
+// The smaller of x and y over the larger, q, is within 2^-54 of itself, and so its arc tangent
+// (whose relative change is at most q's); A_i + d P_i(d) adds the polynomial's 2^-50.7 (tables.h)
+// and three roundings, its term d P_i(d) being at most 2^-7, no more than the angle when i > 0;
+// and the angle's base, 0, pi/2 or pi, plus or minus that arc tangent adds two more, the base's
+// rounding doubled (the angle is then at least pi/4). All told under 2^-49.5 of the angle.
+// Without a branch on which side is larger, which no predictor knows.
+inline double angleOf(double y, double x, bool left) {
+    static constexpr double base[4] = {0, halfPi, pi, halfPi};
+    static constexpr double sign[4] = {1, -1, -1, 1};
+    const double arcTangent = atanOfUnit(std::min(x, y) / std::max(x, y));
+    const int side = (y > x ? 1 : 0) + (left ? 2 : 0);
+    return base[side] + sign[side] * arcTangent;
 }
 
 // log2 of a positive finite float, x = 2^e m with m in [1, 2) near c_j = 1 + j/128: m inverse_j

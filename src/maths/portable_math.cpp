@@ -60,7 +60,7 @@ float portableAsin(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const float result = correctlyRounded(
-        angleOfQuadrant(a, std::sqrt((1 - a) * (1 + a))), quickError,
+        angleOf(a, std::sqrt((1 - a) * (1 + a)), false), quickError,
         [&] {
             return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a));
         },
@@ -72,9 +72,8 @@ float portableAcos(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const bool left = isNegative(x);
-    const double angle = angleOfQuadrant(std::sqrt((1 - a) * (1 + a)), a);
     return correctlyRounded(
-        left ? pi - angle : angle, quickError,
+        angleOf(std::sqrt((1 - a) * (1 + a)), a, left), quickError,
         [&] {
             const Double2 accurate = accurateAngleOfQuadrant(accurateCofactor(a), {a, 0});
             return left ? piD - accurate : accurate;
@@ -95,9 +94,8 @@ float portableAtan2(float y, float x) {
     } else if (ax == 0) {
         result = static_cast<float>(halfPi);
     } else {
-        const double angle = angleOfQuadrant(ay, ax);
         result = correctlyRounded(
-            left ? pi - angle : angle, quickError,
+            angleOf(ay, ax, left), quickError,
             [&] {
                 const Double2 accurate = accurateAngleOfQuadrant({ay, 0}, {ax, 0});
                 return left ? piD - accurate : accurate;
@@ -137,9 +135,9 @@ float portablePow(float x, float y) {
     }
 
     const float ax = std::fabs(x);
-    // x^y = 2^t, t = y log2 x, which the logarithm's error (5 roundings, kernels.h) and the product's
-    // rounding leave within 5.5 2^-53 |t|; 2^t is then within ln 2 times that and 2^-52 of itself,
-    // below 2^-51 (|t| + 1), which the quick way's error allows for eight times over.
+    // x^y = 2^t, t = y log2 x, which the logarithm's error (5 roundings, kernels.h) and the
+    // product's rounding leave within 5.5 2^-53 |t|; 2^t is then within ln 2 times that and 2^-52
+    // of itself, below 2^-51 (|t| + 1), which the quick way's error allows for eight times over.
     const double t = y * log2OfPositive(ax);
     float magnitude;
     if (t > 129) {
