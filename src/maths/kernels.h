@@ -43,40 +43,38 @@ inline double cosKernel(double y) {
     return 1 + z * horner(z, cosCoefficients);
 }
 
-// The sine (offset 0) or cosine (offset 1) of |x|.
+// sin x (offset 0) or cos x (offset 1) for |x| < 2^19.
 //
-// Below 2^19, |x| = (k + f) pi/64 with k < 2^24 whole and |f| <= 1/2: 64/pi in two parts, the
-// first of 29 bits, so that |x| times it is exact; k is that product rounded to a whole number the
-// way adding 1.5 * 2^52 does, and the product minus k is exact too (the two lie within a factor of
-// 2, or k is 0). f is then within 2^-58 of itself, plus its own rounding of 2^-53 |f| (64/pi's
-// remainder beyond the two parts times |x|, and the rounding of |x| times the second part); within
-// 2^-52 |f| when k = 0. Then sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)), with
-// j = k mod 128, S_j = sin(j pi/64) and C_j = S_{j + 32}, is within 2^-47.5 of itself
-// (relatively): the polynomials' 2^-49.3 and 2^-64.8 (tables.h), and nine roundings of 2^-53, none
-// of them multiplied by more than 2, since the value is at least half of S_j or of C_j sin r.
-// Except where the value is C_j sin(f pi/64) alone (S_j = 0): there f's error counts relatively,
-// so an f below 2^-10 goes the long way, by Payne and Hanek's reduction, as does every |x| from
-// 2^19.
-inline double sinOfAbsolute(float absolute, int offset) {
-    if (absolute < 0x1p19f) {
-        const double x = absolute;
-        const double t = x * sixtyFourOverPiHigh;
-        const double shifted = t + 0x1.8p52;
-        const double k = shifted - 0x1.8p52;
-        const double f = (t - k) + x * sixtyFourOverPiLow;
-        const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 32 * offset) & 127;
-        if ((j & 63) != 0 || k == 0 || std::fabs(f) >= 0x1p-10) {
-            const double s = sinOfSixtyFourths[j];
-            const double c = sinOfSixtyFourths[(j + 32) & 127];
-            const double w = f * f;
-            const double sinTail = f * w * (sinSmall[1] + w * sinSmall[2]);
-            const double cosMinus1 = w * cosSmall[0] + w * w * (cosSmall[1] + w * cosSmall[2]);
-            return (s + c * (f * sinSmall[0])) + (c * sinTail + s * cosMinus1);
-        }
-    }
-    if (absolute <= quarterPi) {
-        return offset == 0 ? sinKernel(absolute) : cosKernel(absolute);
-    }
+// x = (k + f) pi/64 with k whole, |k| < 2^24, and |f| <= 1/2: 64/pi in three parts, the first two
+// of 29 bits, so that x times each of them is exact; k is x times the first rounded to a whole
+// number the way adding 1.5 * 2^52 does, and that product minus k is exact too (the two lie within
+// a factor of 2, or k is 0). f is then within 2^-53 |f| + 2^-89.9 of itself: two roundings of sums,
+// the product with the third part's, and 64/pi's remainder beyond the three, times |x|.
+//
+// sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)), with j = k mod 128 (the low bits of
+// the sum that rounded k), S_j = sin(j pi/64) and C_j = S_{j + 32}. That is within 2^-47.5 of
+// itself (relatively): the polynomials' 2^-49.3 and 2^-64.8 (tables.h), and nine roundings of
+// 2^-53, none of them multiplied by more than 2, since the value is at least half of S_j or of C_j
+// sin(f pi/64); and f's error, which counts relatively where S_j = 0 and the value is C_j sin(f
+// pi/64) alone: there |f| is at least 2^-23.48 when k is not 0 (found by trying every float), so
+// 2^-89.9 is less than 2^-66 of f.
+inline double sinBelow2To19(float argument, int offset) {
+    const double x = argument;
+    const double t = x * sixtyFourOverPi[0];
+    const double shifted = t + 0x1.8p52;
+    const double k = shifted - 0x1.8p52;
+    const double f = ((t - k) + x * sixtyFourOverPi[1]) + x * sixtyFourOverPi[2];
+    const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 32 * offset) & 127;
+    const double s = sinOfSixtyFourths[j];
+    const double c = sinOfSixtyFourths[(j + 32) & 127];
+    const double w = f * f;
+    const double sinTail = f * w * (sinSmall[1] + w * sinSmall[2]);
+    const double cosMinus1 = w * cosSmall[0] + w * w * (cosSmall[1] + w * cosSmall[2]);
+    return (s + c * (f * sinSmall[0])) + (c * sinTail + s * cosMinus1);
+}
+
+// The sine (offset 0) or cosine (offset 1) of |x| >= 2^19, by Payne and Hanek's reduction.
+inline double sinOfLargeAbsolute(float absolute, int offset) {
     const Angle reduced = reducedAngle(absolute);
     return sineInQuadrant(reduced.quadrant + offset, reduced.y, sinKernel, cosKernel);
 }

@@ -21,21 +21,46 @@ using namespace maths;
 
 namespace {
 
+// Each function takes its common arguments first, the quick way alone, and leaves every other
+// argument, and every rounding the quick way leaves in doubt, to the long way: C's special cases,
+// then the quick way again, and where that cannot tell, the accurate way. The long ways are calls
+// of their own, so that the common path needs no stack frame.
+
 // The sine (Offset 0), which is odd, or the cosine (Offset 1), which is even.
 template <int Offset>
-float sineOrCosine(float x) {
+[[gnu::noinline]] float sineOrCosineTheLongWay(float x) {
     const float absolute = std::fabs(x);
-    if (!(absolute < 0x1p19f)) {
-        if (isNan(x)) return x + x;
-        if (isInfinite(x)) {
-            errno = EDOM;
-            return quietNan;
-        }
+    const bool negate = Offset == 0 && isNegative(x);
+    const auto accurate = [&] {
+        const Double2 value = accurateSinOfAbsolute(absolute, Offset);
+        return negate ? -value : value;
+    };
+    // Below 2^-125, where the quick way's value would be subnormal, sin x rounds to x, its sign
+    // kept, and cos x to 1, as they do below 2^-12: x^2/6 and x^2/2 are under a quarter of an ulp.
+    if (absolute < 0x1p-125f) return Offset == 0 ? x : 1.0f;
+    if (absolute < 0x1p19f) {
+        return correctlyRounded(sinBelow2To19(x, Offset), quickError, accurate, accurateError,
+                                neverHalfway);
     }
-    const float result = correctlyRounded(
-        sinOfAbsolute(absolute, Offset), quickError,
-        [&] { return accurateSinOfAbsolute(absolute, Offset); }, accurateError, neverHalfway);
-    return Offset == 0 ? timesSignOf(x, result) : result;
+    if (isNan(x)) return x + x;
+    if (isInfinite(x)) {
+        errno = EDOM;
+        return quietNan;
+    }
+    const double quick = sinOfLargeAbsolute(absolute, Offset);
+    return correctlyRounded(negate ? -quick : quick, quickError, accurate, accurateError,
+                            neverHalfway);
+}
+
+template <int Offset>
+float sineOrCosine(float x) {
+    // From 2^-125, above where sines turn subnormal, to below 2^19: the values are normal floats'
+    // (the least, of sines and cosines near multiples of pi/2, over 2^-28).
+    if ((bitsOf(x) & 0x7fffffffu) - 0x01000000u < 0x49000000u - 0x01000000u) {
+        const double quick = sinBelow2To19(x, Offset);
+        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
+    }
+    return sineOrCosineTheLongWay<Offset>(x);
 }
 
 // What the arc sine and arc cosine give outside their domain, [-1, 1]: a NaN, with EDOM unless x
@@ -46,17 +71,7 @@ float outsideArcDomain(float x) {
     return quietNan;
 }
 
-}  // namespace
-
-float portableSin(float x) {
-    return sineOrCosine<0>(x);
-}
-
-float portableCos(float x) {
-    return sineOrCosine<1>(x);
-}
-
-float portableAsin(float x) {
+[[gnu::noinline]] float arcSineTheLongWay(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const float result = correctlyRounded(
@@ -68,7 +83,7 @@ float portableAsin(float x) {
     return timesSignOf(x, result);
 }
 
-float portableAcos(float x) {
+[[gnu::noinline]] float arcCosineTheLongWay(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const bool left = isNegative(x);
@@ -81,7 +96,7 @@ float portableAcos(float x) {
         accurateError, neverHalfway);
 }
 
-float portableAtan2(float y, float x) {
+[[gnu::noinline]] float arcTangentTheLongWay(float y, float x) {
     if (isNan(x) || isNan(y)) return x + y;
     const double ay = std::fabs(y);
     const double ax = std::fabs(x);
@@ -103,6 +118,51 @@ float portableAtan2(float y, float x) {
             accurateError, neverHalfway);
     }
     return timesSignOf(y, result);
+}
+
+}  // namespace
+
+float portableSin(float x) {
+    return sineOrCosine<0>(x);
+}
+
+float portableCos(float x) {
+    return sineOrCosine<1>(x);
+}
+
+float portableAsin(float x) {
+    // From 2^-125 to 1, whose arc sines are normal floats'.
+    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
+    if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
+        const double a = floatFrom(magnitude);
+        const double quick = angleOf(a, std::sqrt((1 - a) * (1 + a)), false);
+        if (roundsSurelyNormal(quick, quickError)) {
+            return timesSignOf(x, static_cast<float>(quick));
+        }
+    }
+    return arcSineTheLongWay(x);
+}
+
+float portableAcos(float x) {
+    // Up to 1, whose arc cosines are 0 or normal floats' (the least over 2^-12).
+    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
+    if (magnitude <= 0x3f800000u) {
+        const double a = floatFrom(magnitude);
+        const double quick = angleOf(std::sqrt((1 - a) * (1 + a)), a, isNegative(x));
+        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
+    }
+    return arcCosineTheLongWay(x);
+}
+
+float portableAtan2(float y, float x) {
+    // Both finite and not zero.
+    const std::uint32_t magnitudeY = bitsOf(y) & 0x7fffffffu;
+    const std::uint32_t magnitudeX = bitsOf(x) & 0x7fffffffu;
+    if (magnitudeY - 1 < 0x7f7fffffu && magnitudeX - 1 < 0x7f7fffffu) {
+        const double quick = angleOf(floatFrom(magnitudeY), floatFrom(magnitudeX), isNegative(x));
+        if (roundsSurely(quick, quickError)) return timesSignOf(y, static_cast<float>(quick));
+    }
+    return arcTangentTheLongWay(y, x);
 }
 
 float portablePow(float x, float y) {

@@ -4,8 +4,7 @@
 // clang-format off
 namespace maths {
 
-constexpr double sixtyFourOverPiHigh = 0x1.45f306ep4;
-constexpr double sixtyFourOverPiLow = -0x1.b1bbead603d8bp-27;
+constexpr double sixtyFourOverPi[] = {0x1.45f306ep4, -0x1.b1bbeadp-27, -0x1.80f62a0b82b2dp-57};
 constexpr double sinOfSixtyFourths[] = {
     0, 0x1.91f65f10dd814p-5, 0x1.917a6bc29b42cp-4,
     0x1.2c8106e8e613ap-3, 0x1.8f8b83c69a60bp-3, 0x1.f19f97b215f1bp-3,
