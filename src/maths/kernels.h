@@ -79,19 +79,49 @@ inline double sinOfLargeAbsolute(float absolute, int offset) {
     return sineInQuadrant(reduced.quadrant + offset, reduced.y, sinKernel, cosKernel);
 }
 
-// atan t for t in [0, 1]: t = (i + d) / 64 with i whole, found by rounding 64 t the way adding
-// 1.5 * 2^52 does, so that d, |d| <= 1/2, is exact (64 t and i lie within a factor of 2, or i is
-// 0), and atan t = A_i + d P_i(d) (tables.h), evaluated in pairs of terms to shorten the chain of
-// roundings.
-inline double atanOfUnit(double t) {
+// f(t) from a table of rows {A_i, p0, ..., p5} (tables.h): t = (i + d) / 64 with i whole, found by
+// rounding 64 t the way adding 1.5 * 2^52 does, so that d, |d| <= 1/2, is exact (64 t and i lie
+// within a factor of 2, or i is 0), and f(t) = A_i + d P_i(d), evaluated in pairs of terms to
+// shorten the chain of roundings.
+inline double ofSixtyFourths(const double* table, double t) {
     const double scaled = t * 64;
     const double shifted = scaled + 0x1.8p52;
     const double d = scaled - (shifted - 0x1.8p52);
-    const double* row = atanOf64ths + 7 * (static_cast<unsigned>(bitsOf(shifted)) & 127);
+    const double* row = table + 7 * (static_cast<unsigned>(bitsOf(shifted)) & 127);
     const double d2 = d * d;
     const double p =
         (row[1] + d * row[2]) + d2 * ((row[3] + d * row[4]) + d2 * (row[5] + d * row[6]));
     return row[0] + d * p;
+}
+
+// atan t for t in [0, 1].
+inline double atanOfUnit(double t) {
+    return ofSixtyFourths(atanOf64ths, t);
+}
+
+// asin s for s in [0, 1/2].
+inline double asinOfHalf(double s) {
+    return ofSixtyFourths(asinOf64ths, s);
+}
+
+// The forms of the arc sine and arc cosine below: base + factor asin s.
+constexpr double arcSineBase[8] = {0, 0, halfPi, halfPi, halfPi, halfPi, 0, pi};
+constexpr double arcSineFactor[8] = {1, 1, -2, -2, -1, 1, 2, -2};
+
+// The arc sine (cosine false) or arc cosine of a signed x with magnitude a <= 1, from asin s for s
+// in [0, 1/2]: below 1/2, s = a, asin x = asin a, acos x = pi/2 -+ asin a; from 1/2,
+// s = sqrt((1 - a)/2), exact but for the square root's rounding, asin a = pi/2 - 2 asin s,
+// acos x = 2 asin s or pi - 2 asin s. asin s is within 2^-52.4 (tables.h) and four roundings of
+// itself (as arc tangents are, below, and the square root's rounding, which its relative change
+// does not exceed by more than 5 %); the base, 0, pi/2 or pi, plus or minus once or twice asin s
+// adds the base's rounding, at most three times over (the value is at least pi/6 where the base
+// is not 0), and its own: doubled, since twice asin s is at most twice the value, under 2^-49.6
+// of the value.
+inline double arcSineOrCosine(double a, bool negative, bool cosine) {
+    const bool upper = a >= 0.5;
+    const double s = upper ? std::sqrt((1 - a) * 0.5) : a;
+    const int form = (cosine ? 4 : 0) + (upper ? 2 : 0) + (negative ? 1 : 0);
+    return arcSineBase[form] + arcSineFactor[form] * asinOfHalf(s);
 }
 
 // The angle of the point (x, y) with x, y >= 0, not both 0, or with left, of (-x, y): in [0, pi].

@@ -75,7 +75,7 @@ float outsideArcDomain(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const float result = correctlyRounded(
-        angleOf(a, std::sqrt((1 - a) * (1 + a)), false), quickError,
+        arcSineOrCosine(a, false, false), quickError,
         [&] {
             return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a));
         },
@@ -88,7 +88,7 @@ float outsideArcDomain(float x) {
     const double a = std::fabs(x);
     const bool left = isNegative(x);
     return correctlyRounded(
-        angleOf(std::sqrt((1 - a) * (1 + a)), a, left), quickError,
+        arcSineOrCosine(a, left, true), quickError,
         [&] {
             const Double2 accurate = accurateAngleOfQuadrant(accurateCofactor(a), {a, 0});
             return left ? piD - accurate : accurate;
@@ -134,8 +134,7 @@ float portableAsin(float x) {
     // From 2^-125 to 1, whose arc sines are normal floats'.
     const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
     if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
-        const double a = floatFrom(magnitude);
-        const double quick = angleOf(a, std::sqrt((1 - a) * (1 + a)), false);
+        const double quick = arcSineOrCosine(floatFrom(magnitude), false, false);
         if (roundsSurelyNormal(quick, quickError)) {
             return timesSignOf(x, static_cast<float>(quick));
         }
@@ -147,8 +146,7 @@ float portableAcos(float x) {
     // Up to 1, whose arc cosines are 0 or normal floats' (the least over 2^-12).
     const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
     if (magnitude <= 0x3f800000u) {
-        const double a = floatFrom(magnitude);
-        const double quick = angleOf(std::sqrt((1 - a) * (1 + a)), a, isNegative(x));
+        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), true);
         if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
     }
     return arcCosineTheLongWay(x);
