@@ -4,7 +4,6 @@
 // reduction and Taylor series instead, whose coefficients are written as their terms are.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -45,32 +44,32 @@ inline double cosKernel(double y) {
 
 // sin x (offset 0) or cos x (offset 1) for |x| < 2^19.
 //
-// x = (k + f) pi/64 with k whole, |k| < 2^24, and |f| <= 1/2: 64/pi in three parts, the first two
+// x = (k + f) pi/128 with k whole, |k| < 2^25, and |f| <= 1/2: 128/pi in three parts, the first two
 // of 29 bits, so that x times each of them is exact; k is x times the first rounded to a whole
 // number the way adding 1.5 * 2^52 does, and that product minus k is exact too (the two lie within
-// a factor of 2, or k is 0). f is then within 2^-53 |f| + 2^-89.9 of itself: two roundings of sums,
-// the product with the third part's, and 64/pi's remainder beyond the three, times |x|.
+// a factor of 2, or k is 0). f is then within 2^-53 |f| + 2^-89 of itself: two roundings of sums,
+// the product with the third part's, and 128/pi's remainder beyond the three, times |x|.
 //
-// sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)), with j = k mod 128 (the low bits of
-// the sum that rounded k), S_j = sin(j pi/64) and C_j = S_{j + 32}. That is within 2^-47.5 of
-// itself (relatively): the polynomials' 2^-49.3 and 2^-64.8 (tables.h), and nine roundings of
-// 2^-53, none of them multiplied by more than 2, since the value is at least half of S_j or of C_j
-// sin(f pi/64); and f's error, which counts relatively where S_j = 0 and the value is C_j sin(f
-// pi/64) alone: there |f| is at least 2^-23.48 when k is not 0 (found by trying every float), so
-// 2^-89.9 is less than 2^-66 of f.
+// With j = k mod 256 (the low bits of the sum that rounded k), S_j = sin(j pi/128) and
+// C_j = S_{j + 64}, sin x = S_j + (C_j pi/128 sin(f pi/128) / (pi/128) + S_j (cos(f pi/128) - 1)),
+// the table holding S_j and C_j pi/128 (tables.h). That is within 2^-49 of itself (relatively): the
+// polynomials' 2^-55.0 and 2^-52.2, eight roundings of 2^-53, none of them multiplied by more than
+// 2, since the value is at least half of S_j or of C_j sin(f pi/128); and f's error, which counts
+// relatively where S_j = 0 and the value is C_j sin(f pi/128) alone: there |f| is at least
+// 2^-22.48 when k is not 0 (found by trying every float), so 2^-89 is less than 2^-66 of f.
 inline double sinBelow2To19(float argument, int offset) {
     const double x = argument;
-    const double t = x * sixtyFourOverPi[0];
+    const double t = x * oneTwentyEightOverPi[0];
     const double shifted = t + 0x1.8p52;
     const double k = shifted - 0x1.8p52;
-    const double f = ((t - k) + x * sixtyFourOverPi[1]) + x * sixtyFourOverPi[2];
-    const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 32 * offset) & 127;
-    const double s = sinOfSixtyFourths[j];
-    const double c = sinOfSixtyFourths[(j + 32) & 127];
+    const double f = ((t - k) + x * oneTwentyEightOverPi[1]) + x * oneTwentyEightOverPi[2];
+    const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 64 * offset) & 255;
+    const double s = sinOf128ths[2 * j];
+    const double scaledCos = sinOf128ths[2 * j + 1];
     const double w = f * f;
-    const double sinTail = f * w * (sinSmall[1] + w * sinSmall[2]);
-    const double cosMinus1 = w * cosSmall[0] + w * w * (cosSmall[1] + w * cosSmall[2]);
-    return (s + c * (f * sinSmall[0])) + (c * sinTail + s * cosMinus1);
+    const double scaledSinF = f + f * w * (sinSmall[0] + w * sinSmall[1]);
+    const double cosFMinus1 = w * (cosSmall[0] + w * cosSmall[1]);
+    return s + (scaledCos * scaledSinF + s * cosFMinus1);
 }
 
 // The sine (offset 0) or cosine (offset 1) of |x| >= 2^19, by Payne and Hanek's reduction.
@@ -105,13 +104,13 @@ inline double asinOfHalf(double s) {
 }
 
 // The forms of the arc sine and arc cosine below: base + factor asin s.
-constexpr double arcSineBase[8] = {0, 0, halfPi, halfPi, halfPi, halfPi, 0, pi};
-constexpr double arcSineFactor[8] = {1, 1, -2, -2, -1, 1, 2, -2};
+constexpr double arcSineBase[8] = {0, 0, halfPi, -halfPi, halfPi, halfPi, 0, pi};
+constexpr double arcSineFactor[8] = {1, -1, -2, 2, -1, 1, 2, -2};
 
-// The arc sine (cosine false) or arc cosine of a signed x with magnitude a <= 1, from asin s for s
-// in [0, 1/2]: below 1/2, s = a, asin x = asin a, acos x = pi/2 -+ asin a; from 1/2,
-// s = sqrt((1 - a)/2), exact but for the square root's rounding, asin a = pi/2 - 2 asin s,
-// acos x = 2 asin s or pi - 2 asin s. asin s is within 2^-52.4 (tables.h) and four roundings of
+// The arc sine (cosine false) or arc cosine of x = +-a, 0 < a <= 1, from asin s for s in [0, 1/2]:
+// below 1/2, s = a, asin x = +-asin a, acos x = pi/2 -+ asin a; from 1/2, s = sqrt((1 - a)/2),
+// exact but for the square root's rounding, asin x = +-(pi/2 - 2 asin s), acos x = 2 asin s or
+// pi - 2 asin s. asin s is within 2^-52.4 (tables.h) and four roundings of
 // itself (as arc tangents are, below, and the square root's rounding, which its relative change
 // does not exceed by more than 5 %); the base, 0, pi/2 or pi, plus or minus once or twice asin s
 // adds the base's rounding, at most three times over (the value is at least pi/6 where the base
@@ -124,19 +123,26 @@ inline double arcSineOrCosine(double a, bool negative, bool cosine) {
     return arcSineBase[form] + arcSineFactor[form] * asinOfHalf(s);
 }
 
-// The angle of the point (x, y) with x, y >= 0, not both 0, or with left, of (-x, y): in [0, pi].
-// The smaller of x and y over the larger, q, is within 2^-54 of itself, and so its arc tangent
-// (whose relative change is at most q's); A_i + d P_i(d) adds the polynomial's 2^-50.7 (tables.h)
-// and three roundings, its term d P_i(d) being at most 2^-7, no more than the angle when i > 0;
-// and the angle's base, 0, pi/2 or pi, plus or minus that arc tangent adds two more, the base's
-// rounding doubled (the angle is then at least pi/4). All told under 2^-49.5 of the angle.
-// Without a branch on which side is larger, which no predictor knows.
-inline double angleOf(double y, double x, bool left) {
-    static constexpr double base[4] = {0, halfPi, pi, halfPi};
-    static constexpr double sign[4] = {1, -1, -1, 1};
-    const double arcTangent = atanOfUnit(std::min(x, y) / std::max(x, y));
-    const int side = (y > x ? 1 : 0) + (left ? 2 : 0);
-    return base[side] + sign[side] * arcTangent;
+// The angles of the point (x, y), x and y positive finite floats, below: base + sign atan q.
+constexpr double angleBase[4] = {0, halfPi, pi, halfPi};
+constexpr double angleSign[4] = {1, -1, -1, 1};
+
+// The angle of the point (x, y), x and y positive finite floats, or with left, of (-x, y): in
+// [0, pi]. The smaller of x and y over the larger, q, is within 2^-54 of itself, and so its arc
+// tangent (whose relative change is at most q's); A_i + d P_i(d) adds the polynomial's 2^-50.7
+// (tables.h) and three roundings, its term d P_i(d) being at most 2^-7, no more than the angle when
+// i > 0; and the angle's base, 0, pi/2 or pi, plus or minus that arc tangent adds two more, the
+// base's rounding doubled (the angle is then at least pi/4). All told under 2^-49.5 of the angle.
+// Positive floats are in the order of their bits, which gives the smaller and the larger without
+// a branch, as which is larger is no more predictable than the arguments.
+inline double angleOf(float y, float x, bool left) {
+    const std::uint32_t yBits = bitsOf(y);
+    const std::uint32_t xBits = bitsOf(x);
+    const bool steep = yBits > xBits;
+    const double smaller = floatFrom(steep ? xBits : yBits);
+    const double larger = floatFrom(steep ? yBits : xBits);
+    const int side = (steep ? 1 : 0) + (left ? 2 : 0);
+    return angleBase[side] + angleSign[side] * atanOfUnit(smaller / larger);
 }
 
 // log2 of a positive finite float, x = 2^e m with m in [1, 2) near c_j = 1 + j/128: m inverse_j

@@ -98,8 +98,8 @@ float outsideArcDomain(float x) {
 
 [[gnu::noinline]] float arcTangentTheLongWay(float y, float x) {
     if (isNan(x) || isNan(y)) return x + y;
-    const double ay = std::fabs(y);
-    const double ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    const float ax = std::fabs(x);
     const bool left = isNegative(x);
     float result;
     if (isInfinite(y)) {
@@ -134,10 +134,8 @@ float portableAsin(float x) {
     // From 2^-125 to 1, whose arc sines are normal floats'.
     const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
     if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
-        const double quick = arcSineOrCosine(floatFrom(magnitude), false, false);
-        if (roundsSurelyNormal(quick, quickError)) {
-            return timesSignOf(x, static_cast<float>(quick));
-        }
+        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), false);
+        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
     }
     return arcSineTheLongWay(x);
 }
