@@ -1,6 +1,7 @@
-// The quick way: sine, cosine, arc tangent, logarithm and exponential in double precision, each a
-// reduction by a table (tables.h) to a small interval and a short minimax polynomial there, and
-// beside each the bound of its error. Sines of arguments from 2^19 take Payne and Hanek's
+// The quick way: sine, cosine, arc sine, arc tangent, logarithm and exponential in double
+// precision, each a reduction by a table (tables.h) to a small interval and a short minimax
+// polynomial there, and beside each the bound of its error, which the rounding test relies on
+// (rounding.h) and QuickMaths.* measures. Sines of arguments from 2^19 take Payne and Hanek's
 // reduction and Taylor series instead, whose coefficients are written as their terms are.
 #pragma once
 
@@ -110,12 +111,12 @@ constexpr double arcSineFactor[8] = {1, -1, -2, 2, -1, 1, 2, -2};
 // The arc sine (cosine false) or arc cosine of x = +-a, 0 < a <= 1, from asin s for s in [0, 1/2]:
 // below 1/2, s = a, asin x = +-asin a, acos x = pi/2 -+ asin a; from 1/2, s = sqrt((1 - a)/2),
 // exact but for the square root's rounding, asin x = +-(pi/2 - 2 asin s), acos x = 2 asin s or
-// pi - 2 asin s. asin s is within 2^-52.4 (tables.h) and four roundings of
-// itself (as arc tangents are, below, and the square root's rounding, which its relative change
-// does not exceed by more than 5 %); the base, 0, pi/2 or pi, plus or minus once or twice asin s
-// adds the base's rounding, at most three times over (the value is at least pi/6 where the base
-// is not 0), and its own: doubled, since twice asin s is at most twice the value, under 2^-49.6
-// of the value.
+// pi - 2 asin s. asin s is within 2^-52.4 (tables.h) and four roundings of itself: three in the
+// polynomial, as for the arc tangent (angleOf), and the square root's, which the arc sine's
+// relative change exceeds by at most 5 %. The base, 0, pi/2 or pi, plus or minus once or twice
+// asin s adds the base's rounding, at most three times over (the value is at least pi/6 where the
+// base is not 0), and the sum's; with asin s's error doubled, since twice asin s is at most twice
+// the value, all told under 2^-49.6 of the value.
 inline double arcSineOrCosine(double a, bool negative, bool cosine) {
     const bool upper = a >= 0.5;
     const double s = upper ? std::sqrt((1 - a) * 0.5) : a;
@@ -128,7 +129,7 @@ constexpr double angleBase[4] = {0, halfPi, pi, halfPi};
 constexpr double angleSign[4] = {1, -1, -1, 1};
 
 // The angle of the point (x, y), x and y positive finite floats, or with left, of (-x, y): in
-// [0, pi]. The smaller of x and y over the larger, q, is within 2^-54 of itself, and so its arc
+// [0, pi]. The smaller of x and y over the larger, q, is within 2^-53 of itself, and so its arc
 // tangent (whose relative change is at most q's); A_i + d P_i(d) adds the polynomial's 2^-50.7
 // (tables.h) and three roundings, its term d P_i(d) being at most 2^-7, no more than the angle when
 // i > 0; and the angle's base, 0, pi/2 or pi, plus or minus that arc tangent adds two more, the

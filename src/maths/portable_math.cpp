@@ -1,6 +1,6 @@
 // Single-precision sine, cosine, arc sine, arc cosine, arc tangent and power, correctly rounded;
-// see the header. Each takes C's special cases first, then computes its value the quick way
-// (kernels.h) and, where that leaves the rounding in doubt, the accurate way (accurate.h).
+// see the header. Each computes its value the quick way (kernels.h) and, where that leaves the
+// rounding in doubt, the accurate way (accurate.h); C's special cases come first, on the long way.
 #include "maths/portable_math.h"
 
 #include <cerrno>
