@@ -160,7 +160,11 @@ inline double log2OfPositive(float x) {
     const int e = static_cast<int>(bits >> 52) - 1023 + (j > 53 ? 1 : 0);
     const double m = doubleFrom(fraction | 0x3ff0000000000000ull);
     const double r = m * inverseOf128ths[j] - 1;
-    return (e + log2Of128ths[j]) + r * horner(r, log2Small);
+    const double r2 = r * r;
+    const double p =
+        (log2Small[0] + r * log2Small[1]) +
+        r2 * ((log2Small[2] + r * log2Small[3]) + r2 * (log2Small[4] + r * log2Small[5]));
+    return (e + log2Of128ths[j]) + r * p;
 }
 
 // 2^t for |t| <= 152: t = (128 e + i) / 128 + f with |f| <= 2^-8, found by rounding 128 t to a
@@ -172,8 +176,10 @@ inline double exp2Of(double t) {
     const double k = shifted - 0x1.8p52;
     const double f = (t * 128 - k) * 0x1p-7;
     const auto whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(bitsOf(shifted)));
-    const double twoToF = 1 + f * horner(f, exp2Small);
-    return exp2Of128ths[whole & 127] * twoToF * powerOfTwo(whole >> 7);
+    const double f2 = f * f;
+    const double twoToF =
+        1 + f * ((exp2Small[0] + f * exp2Small[1]) + f2 * (exp2Small[2] + f * exp2Small[3]));
+    return (exp2Of128ths[whole & 127] * powerOfTwo(whole >> 7)) * twoToF;
 }
 
 }  // namespace maths

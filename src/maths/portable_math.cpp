@@ -120,48 +120,7 @@ float outsideArcDomain(float x) {
     return timesSignOf(y, result);
 }
 
-}  // namespace
-
-float portableSin(float x) {
-    return sineOrCosine<0>(x);
-}
-
-float portableCos(float x) {
-    return sineOrCosine<1>(x);
-}
-
-float portableAsin(float x) {
-    // From 2^-125 to 1, whose arc sines are normal floats'.
-    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
-    if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
-        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), false);
-        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
-    }
-    return arcSineTheLongWay(x);
-}
-
-float portableAcos(float x) {
-    // Up to 1, whose arc cosines are 0 or normal floats' (the least over 2^-12).
-    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
-    if (magnitude <= 0x3f800000u) {
-        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), true);
-        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
-    }
-    return arcCosineTheLongWay(x);
-}
-
-float portableAtan2(float y, float x) {
-    // Both finite and not zero.
-    const std::uint32_t magnitudeY = bitsOf(y) & 0x7fffffffu;
-    const std::uint32_t magnitudeX = bitsOf(x) & 0x7fffffffu;
-    if (magnitudeY - 1 < 0x7f7fffffu && magnitudeX - 1 < 0x7f7fffffu) {
-        const double quick = angleOf(floatFrom(magnitudeY), floatFrom(magnitudeX), isNegative(x));
-        if (roundsSurely(quick, quickError)) return timesSignOf(y, static_cast<float>(quick));
-    }
-    return arcTangentTheLongWay(y, x);
-}
-
-float portablePow(float x, float y) {
+[[gnu::noinline]] float powerTheLongWay(float x, float y) {
     // The special cases of C's pow, in the order C gives them precedence.
     if (y == 0 || x == 1) return 1;
     if (isNan(x) || isNan(y)) return x + y;
@@ -210,4 +169,63 @@ float portablePow(float x, float y) {
     }
     if (magnitude == 0 || isInfinite(magnitude)) errno = ERANGE;
     return x < 0 && odd ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+float portableSin(float x) {
+    return sineOrCosine<0>(x);
+}
+
+float portableCos(float x) {
+    return sineOrCosine<1>(x);
+}
+
+float portableAsin(float x) {
+    // From 2^-125 to 1, whose arc sines are normal floats'.
+    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
+    if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
+        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), false);
+        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
+    }
+    return arcSineTheLongWay(x);
+}
+
+float portableAcos(float x) {
+    // Up to 1, whose arc cosines are 0 or normal floats' (the least over 2^-12).
+    const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
+    if (magnitude <= 0x3f800000u) {
+        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), true);
+        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
+    }
+    return arcCosineTheLongWay(x);
+}
+
+float portableAtan2(float y, float x) {
+    // Both finite and not zero.
+    const std::uint32_t magnitudeY = bitsOf(y) & 0x7fffffffu;
+    const std::uint32_t magnitudeX = bitsOf(x) & 0x7fffffffu;
+    if (magnitudeY - 1 < 0x7f7fffffu && magnitudeX - 1 < 0x7f7fffffu) {
+        const double quick = angleOf(floatFrom(magnitudeY), floatFrom(magnitudeX), isNegative(x));
+        if (roundsSurely(quick, quickError)) return timesSignOf(y, static_cast<float>(quick));
+    }
+    return arcTangentTheLongWay(y, x);
+}
+
+float portablePow(float x, float y) {
+    // x positive and finite but not 1, y finite but not 0, and a value among the normal floats':
+    // x^y = 2^t, within 2^-51 (|t| + 1) of itself (powerTheLongWay says why).
+    const std::uint32_t xBits = bitsOf(x);
+    if (xBits - 1 < 0x7f7fffffu && xBits != 0x3f800000u &&
+        (bitsOf(y) & 0x7fffffffu) - 1 < 0x7f7fffffu) {
+        const double t = y * log2OfPositive(x);
+        if (t > -151 && t <= 129) {
+            const double quick = exp2Of(t);
+            if (roundsSurely(quick, (std::fabs(t) + 1) * powQuickError)) {
+                const auto result = static_cast<float>(quick);
+                if (!isInfinite(result)) return result;  // an overflow sets errno
+            }
+        }
+    }
+    return powerTheLongWay(x, y);
 }
