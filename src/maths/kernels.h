@@ -82,7 +82,8 @@ inline double sinOfLargeAbsolute(float absolute, int offset) {
 // f(t) from a table of rows {A_i, p0, ..., p5} (tables.h): t = (i + d) / 64 with i whole, found by
 // rounding 64 t the way adding 1.5 * 2^52 does, so that d, |d| <= 1/2, is exact (64 t and i lie
 // within a factor of 2, or i is 0), and f(t) = A_i + d P_i(d), evaluated in pairs of terms to
-// shorten the chain of roundings.
+// shorten the chain of roundings. The first row's bound holds from d = 2^-60; below, d p0 alone,
+// p0 being 1/64 exactly, is within 2^-100 of f(d / 64), and the other terms add less than 2^-60.
 inline double ofSixtyFourths(const double* table, double t) {
     const double scaled = t * 64;
     const double shifted = scaled + 0x1.8p52;
