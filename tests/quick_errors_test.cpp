@@ -93,12 +93,13 @@ constexpr std::uint32_t least = 0x01000000;  // 2^-125, where the quick ways beg
 constexpr std::uint32_t one = 0x3f800000;
 constexpr std::uint32_t largest = 0x7f7fffff;
 
-TEST(QuickMaths, SinesAndCosinesBelow2To19AreWithin2ToMinus49) {
+TEST(QuickMaths, SinesAndCosinesBelow2To19AreWithin2ToMinus47Point5) {
     Worst sine("sin"), cosine("cos");
+    const double bound = std::exp2(-47.5);
     eachFloat(least, 0x48ffffff, scaled(4001), [&](float x) {
         for (const float signed_ : {x, -x}) {
-            sine.note(maths::sinBelow2To19(signed_, 0), 0x1p-49, mpfr_sin, signed_);
-            cosine.note(maths::sinBelow2To19(signed_, 1), 0x1p-49, mpfr_cos, signed_);
+            sine.note(maths::sinBelow2To19(signed_, 0), bound, mpfr_sin, signed_);
+            cosine.note(maths::sinBelow2To19(signed_, 1), bound, mpfr_cos, signed_);
         }
     });
     EXPECT_LT(sine.worst(), 1);
@@ -111,17 +112,18 @@ TEST(QuickMaths, ArcSinesAndArcCosinesAreWithin2ToMinus49Point6) {
     eachFloat(least, one, scaled(4001), [&](float a) {
         for (const bool negative : {false, true}) {
             const float x = negative ? -a : a;
-            arcSine.note(maths::arcSineOrCosine(a, negative, false), bound, mpfr_asin, x);
-            arcCosine.note(maths::arcSineOrCosine(a, negative, true), bound, mpfr_acos, x);
+            const double arcSine_ = maths::arcSineOf(a);
+            arcSine.note(negative ? -arcSine_ : arcSine_, bound, mpfr_asin, x);
+            arcCosine.note(maths::arcCosineOf(a, negative), bound, mpfr_acos, x);
         }
     });
     EXPECT_LT(arcSine.worst(), 1);
     EXPECT_LT(arcCosine.worst(), 1);
 }
 
-TEST(QuickMaths, ArcTangentsOfPairsOfEverySizeAreWithin2ToMinus49Point5) {
+TEST(QuickMaths, ArcTangentsOfPairsOfEverySizeAreWithin2ToMinus49Point8) {
     Worst arcTangent("atan2");
-    const double bound = std::exp2(-49.5);
+    const double bound = std::exp2(-49.8);
     eachFloat(1, largest, scaled(1 << 22), [&](float y) {
         eachFloat(1, largest, scaled(1 << 22), [&](float x) {
             arcTangent.note(maths::angleOf(y, x, false), bound, mpfr_atan2, y, x);

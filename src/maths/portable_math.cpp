@@ -75,7 +75,7 @@ float outsideArcDomain(float x) {
     if (isNan(x) || std::fabs(x) > 1) return outsideArcDomain(x);
     const double a = std::fabs(x);
     const float result = correctlyRounded(
-        arcSineOrCosine(a, false, false), quickError,
+        arcSineOf(a), quickError,
         [&] {
             return accurateAngleOfQuadrant({a, 0}, accurateCofactor(a));
         },
@@ -88,7 +88,7 @@ float outsideArcDomain(float x) {
     const double a = std::fabs(x);
     const bool left = isNegative(x);
     return correctlyRounded(
-        arcSineOrCosine(a, left, true), quickError,
+        arcCosineOf(a, left), quickError,
         [&] {
             const Double2 accurate = accurateAngleOfQuadrant(accurateCofactor(a), {a, 0});
             return left ? piD - accurate : accurate;
@@ -185,8 +185,10 @@ float portableAsin(float x) {
     // From 2^-125 to 1, whose arc sines are normal floats'.
     const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
     if (magnitude - 0x01000000u <= 0x3f800000u - 0x01000000u) {
-        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), false);
-        if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
+        const double quick = arcSineOf(floatFrom(magnitude));
+        if (roundsSurelyNormal(quick, quickError)) {
+            return timesSignOf(x, static_cast<float>(quick));
+        }
     }
     return arcSineTheLongWay(x);
 }
@@ -195,7 +197,7 @@ float portableAcos(float x) {
     // Up to 1, whose arc cosines are 0 or normal floats' (the least over 2^-12).
     const std::uint32_t magnitude = bitsOf(x) & 0x7fffffffu;
     if (magnitude <= 0x3f800000u) {
-        const double quick = arcSineOrCosine(floatFrom(magnitude), isNegative(x), true);
+        const double quick = arcCosineOf(floatFrom(magnitude), isNegative(x));
         if (roundsSurelyNormal(quick, quickError)) return static_cast<float>(quick);
     }
     return arcCosineTheLongWay(x);
