@@ -29,8 +29,8 @@ Double2 accurateCosKernel(Double2 y) {
     return sum;
 }
 
-// atan t for 0 <= t <= 1, reduced about the nearest tan(15 k degrees) (atanInterval), and its
-// series to the term in z^39.
+// atan t for 0 <= t <= 1, reduced as the quick way reduces it (atanInterval), and its series to
+// the term in z^39.
 Double2 accurateAtanOfUnit(Double2 t) {
     const Double2 root3 = squareRoot(Double2{3});
     const Double2 tangents[4] = {{0}, Double2{2} - root3, Double2{1} / root3, {1}};
@@ -67,7 +67,7 @@ Double2 accurateCofactor(double a) {
     return squareRoot(twoProduct(1 - a, 1 + a));
 }
 
-// x = 2^k m (logReduction), and the series of 2 atanh s to s^43.
+// As the quick way, x = 2^k m (logReduction), with the series of 2 atanh s to s^43.
 Double2 accurateLog(float x) {
     int k = 0;
     const double m = logReduction(x, k);

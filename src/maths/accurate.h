@@ -1,7 +1,5 @@
-// The accurate way: reductions and long series in double-double arithmetic, for the rare result
-// whose rounding the quick way (kernels.h) leaves in doubt: Payne and Hanek's reduction and
-// Taylor series for the sine and cosine, the arc tangent about tan(15 k degrees), the logarithm
-// as 2 atanh and the exponential by its series.
+// The accurate way: the same reductions and series as the quick way (kernels.h), longer, in
+// double-double arithmetic, for the rare result whose rounding the quick way leaves in doubt.
 #pragma once
 
 #include "maths/double_double.h"

@@ -46,12 +46,6 @@ inline bool isNegative(float x) {
     return (bitsOf(x) >> 31) != 0;
 }
 
-// value, negated if x is negative, without a branch: the sign of an argument is no more
-// predictable than the argument.
-inline float timesSignOf(float x, float value) {
-    return floatFrom(bitsOf(value) ^ (bitsOf(x) & 0x80000000u));
-}
-
 // 2^k, for k in the normal range [-1022, 1023].
 inline double powerOfTwo(int k) {
     return doubleFrom(static_cast<std::uint64_t>(k + 1023) << 52);
@@ -72,11 +66,14 @@ constexpr double pi = 3.14159265358979323846264338327950288;
 constexpr double halfPi = pi / 2;
 constexpr double quarterPi = pi / 4;
 
-// 1 / ln 2, rounded to double, for the accurate way's exponential.
+// ln 2 in two parts, ln2High + ln2Low, for the reductions of the logarithm and the exponential:
+// k * ln2High is exact for |k| < 2^21. And 1 / ln 2, rounded to double.
+constexpr double ln2High = 2977044471.0 / 4294967296.0;
+constexpr double ln2Low = 1.90821492927058781614426568075500134e-10;
 constexpr double inverseLn2 = 1.44269504088896340735992468100189214;
 
-// A positive finite float as 2^k m, m in [sqrt(1/2), sqrt(2)]: where the accurate way's logarithm
-// begins. Returns m and sets k.
+// A positive finite float as 2^k m, m in [sqrt(1/2), sqrt(2)]: where both ways of the logarithm
+// begin. Returns m and sets k.
 inline double logReduction(float x, int& k) {
     const std::uint64_t bits = bitsOf(static_cast<double>(x));
     k = static_cast<int>(bits >> 52) - 1023;
@@ -89,7 +86,7 @@ inline double logReduction(float x, int& k) {
 }
 
 // The interval of [0, 1] whose tangent, tan(15 k degrees) for k = 0 to 3, is nearest to t: the
-// point that the accurate way's arc tangent reduces t about, leaving within tan 7.5 degrees.
+// point that both ways of the arc tangent reduce t about, leaving within tan 7.5 degrees.
 inline int atanInterval(double t) {
     return t <= 0.1317 ? 0 : t <= 0.4142 ? 1 : t <= 0.7673 ? 2 : 3;
 }

@@ -1,17 +1,14 @@
-// The quick way: sine, cosine, arc sine, arc tangent, logarithm and exponential in double
-// precision, each a reduction by a table (tables.h) to a small interval and a short minimax
-// polynomial there, and beside each the bound of its error, which the rounding test relies on
-// (rounding.h) and QuickMaths.* measures. Sines of arguments from 2^19 take Payne and Hanek's
-// reduction and Taylor series instead, whose coefficients are written as their terms are.
+// The quick way: sine, cosine, arc tangent, logarithm and exponential in double precision, each a
+// reduction to a small interval and a series there. The series' coefficients are tables written
+// as their terms are, so that each can be read against its Taylor series; they are evaluated by
+// Horner's rule, innermost term first, one rounding to double at each step.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "maths/floats.h"
 #include "maths/reduction.h"
-#include "maths/tables.h"
 
 namespace maths {
 
@@ -23,9 +20,8 @@ double horner(double x, const double (&c)[N], double innermost = 0) {
     return sum;
 }
 
-// For large arguments, reduced by Payne and Hanek's way: sin y = y + y^3 (-1/3! + y^2 (1/5! - ...))
-// and cos y = 1 + y^2 (-1/2! + y^2 (1/4! - ...)) on [-pi/4, pi/4], to the terms in y^17 and y^16,
-// the first omitted one below 2^-62 of the result.
+// sin y = y + y^3 (-1/3! + y^2 (1/5! - ...)) and cos y = 1 + y^2 (-1/2! + y^2 (1/4! - ...)) on
+// [-pi/4, pi/4], to the terms in y^17 and y^16, the first omitted one below 2^-62 of the result.
 constexpr double sinCoefficients[] = {
     -1.0 / 6,        1.0 / 120,        -1.0 / 5040,          1.0 / 362880,
     -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
@@ -43,123 +39,66 @@ inline double cosKernel(double y) {
     return 1 + z * horner(z, cosCoefficients);
 }
 
-// sin x (offset 0) or cos x (offset 1) for |x| < 2^19.
-//
-// x = (k + f) pi/64 with k whole, |k| < 2^24, and |f| <= 1/2: 64/pi in three parts, the first two
-// of 29 bits, so that x times each of them is exact; k is x times the first rounded to a whole
-// number the way adding 1.5 * 2^52 does, and that product minus k is exact too (the two lie within
-// a factor of 2, or k is 0). f is then within 2^-53 |f| + 2^-89.9 of itself: two roundings of sums,
-// the product with the third part's, and 64/pi's remainder beyond the three, times |x|.
-//
-// With j = k mod 128 (the low bits of the sum that rounded k), S_j = sin(j pi/64) and
-// C_j = S_{j + 32}, sin x = S_j + (C_j sin(f pi/64) + S_j (cos(f pi/64) - 1)) (tables.h). That is
-// within 2^-47.5 of itself (relatively): the polynomials' 2^-49.3 and 2^-64.8, nine roundings of
-// 2^-53, none of them multiplied by more than 2, since the value is at least half of S_j or of
-// C_j sin(f pi/64); and f's error, which counts relatively where S_j = 0 and the value is
-// C_j sin(f pi/64) alone: there |f| is at least 2^-23.48 when k is not 0 (found by trying every
-// float), so 2^-89.9 is less than 2^-66 of f.
-inline double sinBelow2To19(float argument, int offset) {
-    const double x = argument;
-    const double t = x * sixtyFourOverPi[0];
-    const double shifted = t + 0x1.8p52;
-    const double k = shifted - 0x1.8p52;
-    const double f = ((t - k) + x * sixtyFourOverPi[1]) + x * sixtyFourOverPi[2];
-    const unsigned j = (static_cast<unsigned>(bitsOf(shifted)) + 32 * offset) & 127;
-    const double s = sinOf64ths[j];
-    const double c = sinOf64ths[(j + 32) & 127];
-    const double w = f * f;
-    const double sinTail = f * w * (sinSmall[1] + w * sinSmall[2]);
-    const double cosMinus1 = w * cosSmall[0] + w * w * (cosSmall[1] + w * cosSmall[2]);
-    return (s + c * (f * sinSmall[0])) + (c * sinTail + s * cosMinus1);
-}
-
-// The sine (offset 0) or cosine (offset 1) of |x| >= 2^19, by Payne and Hanek's reduction.
-inline double sinOfLargeAbsolute(float absolute, int offset) {
+// The sine (offset 0) or cosine (offset 1) of |x|.
+inline double sinOfAbsolute(float absolute, int offset) {
+    if (absolute <= quarterPi) {
+        return offset == 0 ? sinKernel(absolute) : cosKernel(absolute);
+    }
     const Angle reduced = reducedAngle(absolute);
     return sineInQuadrant(reduced.quadrant + offset, reduced.y, sinKernel, cosKernel);
 }
 
-// atan t for t in [0, 1], from a table of rows {A_i, p0, ..., p7} (tables.h): t = (i + d) / 32
-// with i whole, found by rounding 32 t the way adding 1.5 * 2^52 does, so that d, |d| <= 1/2, is
-// exact (32 t and i lie within a factor of 2, or i is 0), and atan t = A_i + d P_i(d), evaluated
-// in pairs of terms to shorten the chain of roundings. The first row's bound holds from
-// d = 2^-60; below, d p0 alone, p0 being 1/32 exactly, is within 2^-100 of atan(d / 32), and the
-// other terms add less than 2^-60.
+// atan z = z + z^3 (-1/3 + z^2 (1/5 - ...)) on [-tan 7.5, tan 7.5] degrees, to the term in z^21.
+constexpr double atanCoefficients[] = {-1.0 / 3, 1.0 / 5,   -1.0 / 7, 1.0 / 9,   -1.0 / 11,
+                                       1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+
+inline double atanSeries(double z) {
+    const double w = z * z;
+    return z + z * w * horner(w, atanCoefficients);
+}
+
+// atan on [0, 1]: atan t = atan c + atan((t - c) / (1 + t c)) about c = tan(15 k degrees), the
+// nearest of tan 0, tan 15, tan 30 and tan 45 degrees (atanInterval).
 inline double atanOfUnit(double t) {
-    const double scaled = t * 32;
-    const double shifted = scaled + 0x1.8p52;
-    const double d = scaled - (shifted - 0x1.8p52);
-    const double* row = atanOf32nds + 9 * (static_cast<unsigned>(bitsOf(shifted)) & 63);
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    const double p = ((row[1] + d * row[2]) + d2 * (row[3] + d * row[4])) +
-                     d4 * ((row[5] + d * row[6]) + d2 * (row[7] + d * row[8]));
-    return row[0] + d * p;
+    // 0, 2 - sqrt 3 and 1 / sqrt 3 rounded from sqrt 3 in double, and 1.
+    constexpr double tangents[4] = {0, 0x1.126145e9ecd58p-2, 0x1.279a74590331dp-1, 1};
+    const int k = atanInterval(t);
+    const double c = tangents[k];
+    return k * (pi / 12) + atanSeries((t - c) / (1 + t * c));
 }
 
-// The angles of the point (x, y) below: base + sign atan q.
-constexpr double angleBase[4] = {0, halfPi, pi, halfPi};
-constexpr double angleSign[4] = {1, -1, -1, 1};
-
-// The angle of the point (x, y), x and y positive and finite, or with left, of (-x, y): in [0, pi].
-// The smaller of x and y over the larger, q, is within 2^-53 of itself, and so its arc tangent
-// (whose relative change is at most q's); A_i + d P_i(d) adds the polynomial's 2^-53.4 (tables.h)
-// and three roundings, its term d P_i(d) being at most 2^-6, no more than the angle when i > 0;
-// and the angle's base, 0, pi/2 or pi, plus or minus that arc tangent adds two more, the base's
-// rounding doubled (the angle is then at least pi/4). All told under 2^-49.8 of the angle.
-inline double angleOf(double y, double x, bool left) {
-    const bool steep = y > x;
-    const int side = (steep ? 1 : 0) + (left ? 2 : 0);
-    return angleBase[side] + angleSign[side] * atanOfUnit((steep ? x : y) / (steep ? y : x));
+// The angle of the point (x, y) with x, y >= 0, not both 0.
+inline double angleOfQuadrant(double y, double x) {
+    return y <= x ? atanOfUnit(y / x) : halfPi - atanOfUnit(x / y);
 }
 
-// The arc sine of a, 0 < a <= 1, as the angle of (sqrt((1 - a)(1 + a)), a), whose two factors and
-// product are exact: the square root's rounding adds at most 2^-53 to the angle's error.
-inline double arcSineOf(double a) {
-    return angleOf(a, std::sqrt((1 - a) * (1 + a)), false);
+// ln m = 2 atanh s = 2 (s + s^3 (1/3 + s^2 (1/5 + ...))) with s = (m - 1) / (m + 1), |s| <= 0.1716
+// for m in [sqrt(1/2), sqrt(2)], to the term in s^23.
+constexpr double atanhCoefficients[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
+                                        1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
+
+// The natural logarithm of a positive finite x = 2^k m (logReduction).
+inline double logOfPositive(float x) {
+    int k = 0;
+    const double m = logReduction(x, k);
+    const double s = (m - 1) / (m + 1);
+    const double w = s * s;
+    const double lnM = 2 * (s + s * w * horner(w, atanhCoefficients));
+    return k * ln2High + (lnM + k * ln2Low);
 }
 
-// The arc cosine of x = +-a, 0 <= a <= 1, as the angle of (a, sqrt((1 - a)(1 + a))), or (-a, ...).
-inline double arcCosineOf(double a, bool negative) {
-    return angleOf(std::sqrt((1 - a) * (1 + a)), a, negative);
-}
+// e^r = 1/0! + r (1/1! + r (1/2! + r (1/3! + ...))) for |r| <= ln 2 / 2, to the term in r^14: the
+// coefficients 1/n! for n = 0 to 13, and innermost r / 14!.
+constexpr double expCoefficients[] = {
+    1.0 / 1,       1.0 / 1,        1.0 / 2,         1.0 / 6,         1.0 / 24,
+    1.0 / 120,     1.0 / 720,      1.0 / 5040,      1.0 / 40320,     1.0 / 362880,
+    1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
 
-// log2 of a positive finite float, x = 2^e m with m in [1, 2) near c_j = 1 + j/32: m inverse_j
-// (inverse_j, 1/c_j rounded to 29 bits) is exact, and so is r = m inverse_j - 1, |r| <= 2^-6 and a
-// little; log2 x = e - log2(inverse_j) + log2(1 + r). Past sqrt 2 the table holds
-// -log2(inverse_j) - 1 and e counts one more, so that e and the table's term never cancel: each is
-// at most twice the logarithm, as is the polynomial's term. The error is then below 5 roundings of
-// 2^-53 of the logarithm: one in the table, one in adding e, 2.3 in the polynomial, whose own
-// error (2^-55.9, tables.h) is one of them, and one in the sum.
-inline double log2OfPositive(float x) {
-    const std::uint64_t bits = bitsOf(static_cast<double>(x));
-    const std::uint64_t fraction = bits & 0xfffffffffffffull;
-    const auto j = static_cast<unsigned>((fraction + (std::uint64_t{1} << 46)) >> 47);
-    const int e = static_cast<int>(bits >> 52) - 1023 + (j > 13 ? 1 : 0);
-    const double m = doubleFrom(fraction | 0x3ff0000000000000ull);
-    const double r = m * inverseOf32nds[j] - 1;
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double p =
-        ((log2Small[0] + r * log2Small[1]) + r2 * (log2Small[2] + r * log2Small[3])) +
-        r4 * ((log2Small[4] + r * log2Small[5]) + r2 * (log2Small[6] + r * log2Small[7]));
-    return (e + log2Of32nds[j]) + r * p;
-}
-
-// 2^t for |t| <= 152: t = (32 e + i) / 32 + f with |f| <= 2^-6, found by rounding 32 t to a whole
-// number the way adding 1.5 * 2^52 does, so that f is exact (32 t and the whole number lie within
-// a factor of 2, or the number is 0). 2^t = 2^e 2^(i/32) 2^f, within 2^-52 of itself: the table's
-// rounding, the polynomial's 2^-62.4 (tables.h), and its sum and the product's roundings.
-inline double exp2Of(double t) {
-    const double shifted = t * 32 + 0x1.8p52;
-    const double k = shifted - 0x1.8p52;
-    const double f = (t * 32 - k) * 0x1p-5;
-    const auto whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(bitsOf(shifted)));
-    const double f2 = f * f;
-    const double twoToF =
-        1 + f * ((exp2Small[0] + f * exp2Small[1]) +
-                 f2 * ((exp2Small[2] + f * exp2Small[3]) + f2 * (exp2Small[4] + f * exp2Small[5])));
-    return (exp2Of32nds[whole & 31] * powerOfTwo(whole >> 5)) * twoToF;
+// e^t for |t| <= 110: t = k ln 2 + r with |r| <= ln 2 / 2.
+inline double exponential(double t) {
+    const std::int64_t k = nearest(t * inverseLn2);
+    const double r = (t - k * ln2High) - k * ln2Low;
+    return horner(r, expCoefficients, r / 87178291200) * powerOfTwo(static_cast<int>(k));
 }
 
 }  // namespace maths

@@ -17,11 +17,9 @@
 // double raises on the way.
 //
 // The layers beneath them, each a file of its own here: floats.h, the bits of floats and the
-// constants; kernels.h, the quick way in double, tables and short polynomials, with their error
-// bounds; tables.h, those tables and polynomials, written by scripts/maths-tables with sollya;
-// reduction.*, Payne and Hanek's reduction of large angles; double_double.h, arithmetic with about
-// 106 bits; accurate.*, the accurate way, series in double-double; rounding.*, the checks that
-// tell whether a rounding is sure.
+// constants; kernels.h, the quick way, series in double; reduction.*, Payne and Hanek's reduction
+// of large angles; double_double.h, arithmetic with about 106 bits; accurate.*, the accurate way,
+// the same series in double-double; rounding.*, the checks that tell whether a rounding is sure.
 #pragma once
 
 float portableSin(float x);

@@ -13,11 +13,10 @@
 
 namespace maths {
 
-// The relative errors of the two ways, with a margin: the quick one's roundings and polynomials
-// make under 2^-47.5 (kernels.h says where), the accurate one's under 2^-100. A power's error grows
-// with its logarithm, which it multiplies by y: under 2^-51 (|t| + 1) for x^y = 2^t.
+// The relative errors of the two ways, with a wide margin: the quick one's roundings and series
+// make well under 2^-49, the accurate one's under 2^-100. A power's error grows with its
+// logarithm, which it multiplies by y.
 constexpr double quickError = 0x1p-46;
-constexpr double powQuickError = 0x1p-48;
 constexpr double accurateError = 0x1p-95;
 
 // The float nearest to a positive double, and the points halfway to its neighbours, which are exact
@@ -66,35 +65,31 @@ bool exactPowerTie(float x, float y, double halfway);
 // cosine) are transcendental (Lindemann and Weierstrass's theorem).
 constexpr auto neverHalfway = [](double) { return false; };
 
-// Whether quick, a double within error (relative) of a value that is 0 or of a normal float's
-// magnitude (from 2^-126 to below 2^128), rounds to the float nearest to the value. A normal float
-// keeps 23 of a double's 52 fraction bits; the 29 it drops, read as a whole number, are 2^28 at
-// the point halfway, and a relative error e moves them by at most e 2^53: farther from 2^28 than
-// that, quick rounds as the value does (across a power of 2 too, where both round to it). In
-// integers, which leaves the floating-point units to the polynomials.
-inline bool roundsSurelyNormal(double quick, double error) {
-    const auto dropped = static_cast<std::uint32_t>(bitsOf(quick)) & 0x1fffffffu;
-    const auto reach = static_cast<std::uint32_t>(error * 0x1p53) + 1;
-    return dropped - (0x10000000u - reach) > 2 * reach;
-}
-
-// The same for a value of any magnitude; a quick value out of the normal floats' range is never
-// taken as sure.
-inline bool roundsSurely(double quick, double error) {
-    const std::uint64_t magnitude = bitsOf(quick) & 0x7fffffffffffffffull;
-    return magnitude - 0x3810000000000000ull < 0x0fe0000000000000ull &&
-           roundsSurelyNormal(quick, error);
-}
-
-// The float nearest to a value of either sign from accurate, a Double2 within accurateError of it
-// (relative); where even that cannot tell, the value is halfway between two floats exactly when
-// isHalfway says so, and rounds to the even one.
-template <typename IsHalfway>
-float accuratelyRounded(Double2 value, double accurateError, IsHalfway isHalfway) {
+// The float nearest to a value of either sign: from quick, a double within quickError of it
+// (relative), when that tells; else from accurate(), a Double2 within accurateError; and where even
+// that cannot tell, the value is halfway between two floats exactly when isHalfway says so, and
+// rounds to the even one.
+template <typename Accurate, typename IsHalfway>
+float correctlyRounded(double quick, double quickError, Accurate accurate, double accurateError,
+                       IsHalfway isHalfway) {
+    const double magnitude = std::fabs(quick);
+    if (magnitude >= 0x1p-126 && magnitude < 0x1p128) {
+        // A normal float keeps 23 of a double's 52 fraction bits. The 29 it drops, read as a whole
+        // number, are 2^28 at the point halfway, and a relative error e moves them by at most
+        // e 2^53: farther from 2^28 than that, quick rounds as the value does.
+        const auto dropped = static_cast<std::int64_t>(bitsOf(magnitude) & 0x1fffffffu);
+        if (std::llabs(dropped - 0x10000000) > quickError * 0x1p53 + 1) {
+            return static_cast<float>(quick);
+        }
+    }
+    float result;
+    if (nearestFloat(magnitude, 0, magnitude * quickError, result)) {
+        return quick < 0 ? -result : result;
+    }
+    const Double2 value = accurate();
     const bool negative = value.hi < 0;
     const double hi = std::fabs(value.hi);
     const double lo = negative ? -value.lo : value.lo;
-    float result;
     if (!nearestFloat(hi, lo, hi * accurateError, result)) {
         // Within accurateError of a point halfway: the floats either side of it are lower and the
         // next.
@@ -109,21 +104,6 @@ float accuratelyRounded(Double2 value, double accurateError, IsHalfway isHalfway
         }
     }
     return negative ? -result : result;
-}
-
-// The float nearest to a value of either sign: from quick, a double within quickError of it
-// (relative), when that tells; else the accurate way's (accuratelyRounded).
-template <typename Accurate, typename IsHalfway>
-float correctlyRounded(double quick, double quickError, Accurate accurate, double accurateError,
-                       IsHalfway isHalfway) {
-    if (roundsSurely(quick, quickError)) return static_cast<float>(quick);
-    // Subnormal and overflowing values, and values near a halfway point.
-    const double magnitude = std::fabs(quick);
-    float result;
-    if (nearestFloat(magnitude, 0, magnitude * quickError, result)) {
-        return quick < 0 ? -result : result;
-    }
-    return accuratelyRounded(accurate(), accurateError, isHalfway);
 }
 
 }  // namespace maths

@@ -470,10 +470,9 @@ for (const [grain, least] of [[0, 62], [16.7, 62], [100, 58]]) {
 
 // The site: the page, its service worker at its fixed address, and files named
 // NAME.DIGEST.EXTENSION by their content. A visit loads all of it but the icons for home screens,
-// which the browser fetches only to install the app; the worker keeps what a visit loads: some
-// 148 KB with Debian 12's Emscripten and 154 KB with Debian 13's, the maths' tables 4 KB of it.
+// which the browser fetches only to install the app; the worker keeps what a visit loads.
 test('every file of the site but the page and its worker is named by its content, and a visit ' +
-     'loads no more than 160 KB gzipped', () => {
+     'loads no more than 150 KB gzipped', () => {
     const files = readdirSync(site);
     const named = files.filter((file) => file !== 'index.html' && file !== 'sw.js');
     for (const file of named) {
@@ -488,7 +487,7 @@ test('every file of the site but the page and its worker is named by its content
     const visit = ['index.html', 'sw.js', ...kept.filter((file) => file !== './')];
     const gzipped = visit.reduce(
         (sum, file) => sum + gzipSync(readFileSync(join(site, file)), {level: 9}).length, 0);
-    assert.ok(gzipped <= 160000, `a visit loads ${gzipped} bytes gzipped`);
+    assert.ok(gzipped <= 150000, `a visit loads ${gzipped} bytes gzipped`);
 });
 
 test('the page loads the files of the site by name, and nothing else but its worker', limit,
